@@ -1,0 +1,51 @@
+#include "global/window_helpers.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+void SaveFormPlacement(const QWidget &window, IniFile &ini)
+{
+    const QString section = window.objectName().toUpper();
+    const QRect g = window.geometry();
+    ini.writeInteger(section, QStringLiteral("SF_TOP"), g.top());
+    ini.writeInteger(section, QStringLiteral("SF_LEFT"), g.left());
+    ini.writeInteger(section, QStringLiteral("SF_WIDTH"), g.width());
+    ini.writeInteger(section, QStringLiteral("SF_HEIGHT"), g.height());
+    ini.save();
+}
+
+void RestoreFormPlacement(QWidget &window, const IniFile &ini)
+{
+    const QString section = window.objectName().toUpper();
+    const QRect g = window.geometry();
+    const int top = ini.readInteger(section, QStringLiteral("SF_TOP"), g.top());
+    const int left = ini.readInteger(section, QStringLiteral("SF_LEFT"), g.left());
+    const int width = ini.readInteger(section, QStringLiteral("SF_WIDTH"), g.width());
+    const int height = ini.readInteger(section, QStringLiteral("SF_HEIGHT"), g.height());
+    window.move(left, top);
+    if (width > 0 && height > 0)
+        window.resize(width, height);
+}
+
+void ColourPanelEditors(QWidget &panel, bool editable)
+{
+    const auto children = panel.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : children) {
+        const bool isEditor = qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) ||
+                              qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+                              qobject_cast<QAbstractSpinBox *>(w);
+        if (!isEditor)
+            continue;
+        QPalette pal = w->palette();
+        const QColor c = (editable && w->isEnabled()) ? panel.palette().color(QPalette::Active, QPalette::Base)
+                                                      : QColor(242, 242, 242);
+        pal.setColor(QPalette::Base, c);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
+}

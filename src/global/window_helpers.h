@@ -1,0 +1,15 @@
+#pragma once
+// Window placement in TILO.INI and the colouring of record panels.
+
+#include "global/ini_file.h"
+
+class QWidget;
+
+// Section name: the window's objectName in upper case; keys SF_TOP, SF_LEFT,
+// SF_WIDTH, SF_HEIGHT.
+void SaveFormPlacement(const QWidget &window, IniFile &ini);
+void RestoreFormPlacement(QWidget &window, const IniFile &ini);
+
+// Editors directly inside the panel get the window colour when editable and
+// enabled, light grey (242, 242, 242) otherwise.
+void ColourPanelEditors(QWidget &panel, bool editable);
