@@ -1,48 +1,131 @@
 #include "app/application.h"
 
+#include "app/splash.h"
 #include "app/version.h"
+#include "counter/vente_caisse.h"
+#include "db/dm.h"
 #include "global/app_paths.h"
 #include "global/error.h"
 #include "global/messages.h"
 #include "global/regional.h"
 #include "global/settings.h"
+#include "platform/instance_guard.h"
+#include "platform/server_clock.h"
+#include "users/login.h"
 
 #include <QApplication>
 #include <QDate>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Exceptions must never cross the event loop: the last net.
+class TiloApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const SilentAbort &) {
+        } catch (const std::exception &e) {
+            ShowMessageWindow(QString::fromLocal8Bit(e.what()), mkError, mbOKOnly);
+        } catch (...) {
+            ShowMessageWindow(QStringLiteral("Erreur inattendue."), mkError, mbOKOnly);
+        }
+        return false;
+    }
+};
+
+QString workstationAddress()
+{
+    const auto all = QNetworkInterface::allAddresses();
+    for (const QHostAddress &a : all)
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    return {};
+}
+
+} // namespace
 
 int RunTilo(int argc, char *argv[])
 {
+    // "--hash-password X" prints the SUPERVISOR_HASH line for TILO.INI
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--hash-password") {
+            std::printf("SUPERVISOR_HASH=%s\n", qPrintable(MakeSupervisorHash(QString::fromLocal8Bit(argv[i + 1]))));
+            return 0;
+        }
+
     ApplyRegionalFormats();
-    QApplication app(argc, argv);
+    TiloApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tilo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Point de vente - POS"));
     InstallWindowedMessages();
 
-    AppFolders folders;
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->show();
+    QApplication::processEvents();
+    // the pause of the splash; benchmarks measure the start-up without it
+    if (qEnvironmentVariableIsEmpty("TILO_NO_SPLASH_PAUSE")) {
+        QThread::msleep(2000);
+        splash->fade();
+    }
+
+    const QString programFolder = ResolveProgramFolder(QApplication::arguments());
+    InstanceGuard guard(programFolder);
     QString error;
-    if (!PrepareFolders(ResolveProgramFolder(QApplication::arguments()), &folders, &error)) {
+    AppFolders folders;
+    if (!PrepareFolders(programFolder, &folders, &error)) {
         ShowMessageWindow(error, mkError, mbOKOnly);
         return 1;
     }
+    if (!guard.acquire()) {
+        ShowInformation(QStringLiteral("Une instance de l'application est en exécution !"));
+        return 1;
+    }
+    QApplication::setApplicationDisplayName(QStringLiteral("Point de vente - POS"));
+
     IniFile ini(folders.program + QStringLiteral("TILO.INI"));
     ini.load();
     TiloSettings settings;
     settings.load(ini);
-    const DatabaseLocation loc = ResolveDatabaseLocation(settings, folders.program, QDate::currentDate().year());
+    IniFile clockIni(folders.program + QStringLiteral("RCLOCK.INI"));
+    clockIni.load();
+    RClockSettings rclock;
+    rclock.load(clockIni);
 
-    QMainWindow w;
-    w.setObjectName(QStringLiteral("frmVente_Caisse"));
-    w.setWindowTitle(QStringLiteral("Point de vente - ") + VersionString());
-    auto *info = new QLabel(QStringLiteral("Caisse %1").arg(settings.idCaisse), &w);
-    info->setAlignment(Qt::AlignCenter);
-    w.setCentralWidget(info);
-    w.statusBar()->addWidget(new QLabel(VersionString()));
-    w.statusBar()->addWidget(new QLabel(loc.protocol));
-    w.statusBar()->addWidget(new QLabel(loc.path));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+    const DatabaseLocation location = ResolveDatabaseLocation(settings, folders.program, QDate::currentDate().year());
+    const QString address = location.networked ? workstationAddress() : QString();
+    const QString shopName = ini.readString(kParamSection, QStringLiteral("SHOP_NAME"), QStringLiteral("TILO"));
+
+    Identity identity;
+    ServerClock clock;
+    TDM dm(location, settings.dbUser, settings.dbPassword, shopName, address, identity);
+    CounterServices services{settings, ini, folders, location, address, shopName, dm, identity, clock, rclock};
+    TfrmVente_Caisse screen(services);
+
+    if (!dm.ConnectDatabase())
+        return 1;
+    if (settings.idCaisseBlank) {
+        // the parameters dialog is not available yet: the till keeps its default code
+        if (ShowMessageWindow(QStringLiteral("Le code de cette caisse n'est pas encore attribué ! Voulez-vous le saisir maintenant ?"),
+                              mkConfirmation, mbYesNo) == mrYes)
+            ShowInformation(QStringLiteral("La saisie des paramètres n'est pas encore disponible : la caisse prend le code C01."));
+        settings.idCaisse = QStringLiteral("C01");
+    }
+
+    screen.showMaximized();
+    if (!screen.startSession())
+        return 0;
+    splash.reset();
+    QObject::connect(&screen, &TfrmVente_Caisse::sessionClosed, &app, &QApplication::quit, Qt::QueuedConnection);
+    const int rc = app.exec();
+    dm.CloseDatabase();
+    return rc;
 }

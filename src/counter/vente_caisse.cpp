@@ -1,0 +1,1028 @@
+#include "counter/vente_caisse.h"
+
+#include "app/splash.h"
+#include "app/version.h"
+#include "counter/analog_clock.h"
+#include "counter/art_divers.h"
+#include "counter/image_dim.h"
+#include "db/dm.h"
+#include "db/firebird/fb.h"
+#include "db/guard.h"
+#include "global/colors.h"
+#include "global/messages.h"
+#include "global/money_edit.h"
+#include "global/regional.h"
+#include "global/window_helpers.h"
+#include "users/change_password.h"
+#include "users/password.h"
+#include "users/rights.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kToolsWidth = 335;
+const QString kTotalStyleNormal = QStringLiteral(
+    "#pnlTot { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ff0000, stop:1 #800000); border-radius: 4px; }");
+const QString kTotalStyleRelief = QStringLiteral("#pnlTot { background: #c0c0c0; border: 2px inset #808080; }");
+
+QLabel *bigLabel(const QString &name, QWidget *parent, int pointSize = 14)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setStyleSheet(QStringLiteral("QLabel { color: white; background: #202830; padding: 2px 6px; }"));
+    QFont f = l->font();
+    f.setPointSize(pointSize);
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent, int minHeight = 44)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumHeight(minHeight);
+    return b;
+}
+
+// Two-line captions keep their "&" accelerators as typed.
+QString twoLines(const QString &a, const QString &b)
+{
+    return a + u'\n' + b;
+}
+
+// The grid header is drawn with the 3-pixel margins of the original.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->rect.adjust(3, 0, -3, 0);
+    }
+};
+
+} // namespace
+
+TfrmVente_Caisse::TfrmVente_Caisse(CounterServices &services, QWidget *parent) : QMainWindow(parent), s_(services)
+{
+    setObjectName(QStringLiteral("frmVente_Caisse"));
+    setWindowTitle(QStringLiteral("Point de vente - ") + VersionString());
+    setMinimumSize(689, 688);
+    model_.setQuantityDecimals(s_.settings.nbDecQte);
+    model_.setRowColours(FromTColor(s_.settings.gridColor), FromTColor(s_.settings.selectColor));
+    buildUi();
+    buildMenu();
+    wireCommands();
+
+    timer10_ = new QTimer(this);
+    timer10_->setObjectName(QStringLiteral("Timer10"));
+    timer10_->setInterval(10000);
+    connect(timer10_, &QTimer::timeout, this, [this] { lDate->setText(FormatDate(s_.clock.today())); });
+    timer10_->start();
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(1000);
+    connect(timer1_, &QTimer::timeout, clock_, &AnalogClock::tick);
+    timer1_->start();
+    disconnectTimer_ = new QTimer(this);
+    disconnectTimer_->setObjectName(QStringLiteral("Disconnect_Timer"));
+    disconnectTimer_->setInterval(3000);
+    disconnectTimer_->setSingleShot(true);
+    connect(disconnectTimer_, &QTimer::timeout, this, [this] {
+        forcedClose_ = true;
+        close();
+    });
+    connect(&s_.dm, &TDM::disconnectRequested, this, &TfrmVente_Caisse::onDisconnectRequested);
+    RestoreFormPlacement(*this, s_.ini);
+}
+
+TfrmVente_Caisse::~TfrmVente_Caisse()
+{
+    // the data module outlives the screen: never leave its hooks pointing here
+    s_.dm.setMenuEntryPredicate({});
+}
+
+int TfrmVente_Caisse::priceCategory() const
+{
+    return EffectivePriceCategory(params_, s_.settings.catPrix);
+}
+
+// ---------------------------------------------------------------- layout
+
+void TfrmVente_Caisse::buildUi()
+{
+    auto *central = new QWidget(this);
+    auto *root = new QHBoxLayout(central);
+    root->setContentsMargins(4, 4, 4, 4);
+
+    // left part: entry strip, large labels, grid
+    auto *left = new QWidget(central);
+    auto *leftLay = new QVBoxLayout(left);
+    leftLay->setContentsMargins(0, 0, 0, 0);
+    auto *pnlMain = new QWidget(left);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto *entry = new QGridLayout(pnlMain);
+    entry->setContentsMargins(6, 6, 6, 6);
+    auto *lCode = new QLabel(QStringLiteral("Code article"), pnlMain);
+    auto *lQte = new QLabel(QStringLiteral("Quantité"), pnlMain);
+    edCode_B = new QLineEdit(pnlMain);
+    edCode_B->setObjectName(QStringLiteral("edCode_B"));
+    edCode_B->setMaxLength(1000);
+    QFont ef = edCode_B->font();
+    ef.setPointSize(14);
+    edCode_B->setFont(ef);
+    edQte = new MoneyEdit(pnlMain, s_.settings.nbDecQte);
+    edQte->setObjectName(QStringLiteral("edQte"));
+    edQte->setMaxLength(10);
+    edQte->setFont(ef);
+    edQte->setMaximumWidth(150);
+    btn_Enter = button(QStringLiteral("btn_Enter"), QStringLiteral("OK"), pnlMain, 36);
+    entry->addWidget(lCode, 0, 0);
+    entry->addWidget(lQte, 0, 1);
+    entry->addWidget(edCode_B, 1, 0);
+    entry->addWidget(edQte, 1, 1);
+    entry->addWidget(btn_Enter, 1, 2);
+    entry->setColumnStretch(0, 1);
+    lBigDesig = bigLabel(QStringLiteral("lBigDesig"), pnlMain, 16);
+    lBigQte = bigLabel(QStringLiteral("lBigQte"), pnlMain);
+    lBigPU = bigLabel(QStringLiteral("lBigPU"), pnlMain);
+    lBigTot = bigLabel(QStringLiteral("lBigTot"), pnlMain);
+    for (QLabel *l : {lBigQte, lBigPU, lBigTot})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    entry->addWidget(lBigDesig, 2, 0, 1, 3);
+    auto *bigRow = new QHBoxLayout;
+    bigRow->addWidget(lBigQte);
+    bigRow->addWidget(lBigPU);
+    bigRow->addWidget(lBigTot);
+    entry->addLayout(bigRow, 3, 0, 1, 3);
+    leftLay->addWidget(pnlMain);
+
+    // the focus frame lies under the focused entry field, 2 pixels outside it
+    focusFrame_ = new QWidget(pnlMain);
+    focusFrame_->setObjectName(QStringLiteral("focusFrame"));
+    focusFrame_->setStyleSheet(QStringLiteral("background: rgb(0,0,255); border: 1px solid rgb(0,255,255); border-radius: 5px;"));
+    focusFrame_->hide();
+    focusFrame_->lower();
+
+    grdTilo = new QTableView(left);
+    grdTilo->setObjectName(QStringLiteral("grdTilo"));
+    grdTilo->setModel(&model_);
+    grdTilo->setItemDelegate(new GridDelegate(grdTilo));
+    grdTilo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdTilo->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdTilo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdTilo->verticalHeader()->hide();
+    grdTilo->verticalHeader()->setDefaultSectionSize(24);
+    grdTilo->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int c = colIdArt; c < TicketColumnCount; ++c)
+        grdTilo->setColumnHidden(c, true);
+    grdTilo->setColumnWidth(colNum, 24 + 16);
+    grdTilo->setColumnWidth(colQte, 71 + 20);
+    grdTilo->setColumnWidth(colPU, 73 + 20);
+    grdTilo->setColumnWidth(colTotal, 84 + 20);
+    grdTilo->horizontalHeader()->setSectionResizeMode(colDesig, QHeaderView::Stretch);
+    leftLay->addWidget(grdTilo, 1);
+    root->addWidget(left, 1);
+
+    // right part: tools
+    auto *pnlTools = new QWidget(central);
+    pnlTools->setObjectName(QStringLiteral("pnlTools"));
+    pnlTools->setFixedWidth(kToolsWidth);
+    auto *tools = new QVBoxLayout(pnlTools);
+    tools->setContentsMargins(0, 0, 0, 0);
+    auto *big = new QGridLayout;
+    btnDelete = button(QStringLiteral("btnDelete"), twoLines(QStringLiteral("F8"), QStringLiteral("A&nnuler")), pnlTools, 54);
+    btnModif = button(QStringLiteral("btnModif"), twoLines(QStringLiteral("F5"), QStringLiteral("Modif. P.U")), pnlTools, 54);
+    btnValider = button(QStringLiteral("btnValider"), twoLines(QStringLiteral("F10"), QStringLiteral("&Valider")), pnlTools, 54);
+    btnAttente = button(QStringLiteral("btnAttente"), twoLines(QStringLiteral("F4"), QStringLiteral("At&tente")), pnlTools, 54);
+    btnChercher = button(QStringLiteral("btnChercher"), twoLines(QStringLiteral("F3"), QStringLiteral("&Chercher")), pnlTools, 54);
+    btnFavoris = button(QStringLiteral("btnFavoris"), twoLines(QStringLiteral("F9"), QStringLiteral("&Favoris")), pnlTools, 54);
+    big->addWidget(btnDelete, 0, 0);
+    big->addWidget(btnModif, 0, 1);
+    big->addWidget(btnValider, 0, 2);
+    big->addWidget(btnAttente, 1, 0);
+    big->addWidget(btnChercher, 1, 1);
+    big->addWidget(btnFavoris, 1, 2);
+    tools->addLayout(big);
+
+    auto *nav = new QGridLayout;
+    struct NavKey {
+        const char16_t *name, *caption;
+    };
+    const NavKey navKeys[] = {{u"btnFirst", u"|<"}, {u"btnPrior", u"<"},      {u"btnNext", u">"},         {u"btnLast", u">|"},
+                              {u"btnSuppr", u"Suppr."}, {u"btnPriorTicket", u"<<"}, {u"btnNextTicket", u">>"}};
+    int col = 0;
+    for (const NavKey &k : navKeys) {
+        auto *b = button(QString::fromUtf16(k.name), QString::fromUtf16(k.caption), pnlTools, 36);
+        nav->addWidget(b, 0, col++);
+    }
+    tools->addLayout(nav);
+    btnPriorTicket = pnlTools->findChild<QPushButton *>(QStringLiteral("btnPriorTicket"));
+    btnNextTicket = pnlTools->findChild<QPushButton *>(QStringLiteral("btnNextTicket"));
+
+    auto *pad = new QGridLayout;
+    const char16_t *digits[] = {u"7", u"8", u"9", u"4", u"5", u"6", u"1", u"2", u"3"};
+    for (int i = 0; i < 9; ++i)
+        pad->addWidget(button(QStringLiteral("btn_") + QString::fromUtf16(digits[i]), QString::fromUtf16(digits[i]), pnlTools, 40),
+                       i / 3, i % 3);
+    pad->addWidget(button(QStringLiteral("btn_0"), QStringLiteral("0"), pnlTools, 40), 3, 0);
+    pad->addWidget(button(QStringLiteral("btn_Dot"), QStringLiteral("."), pnlTools, 40), 3, 1);
+    pad->addWidget(button(QStringLiteral("btn_Back"), QStringLiteral("<-"), pnlTools, 40), 3, 2);
+    pad->addWidget(button(QStringLiteral("btn_Minus"), QStringLiteral("-"), pnlTools, 40), 0, 3, 2, 1);
+    pad->addWidget(button(QStringLiteral("btn_Plus"), QStringLiteral("+"), pnlTools, 40), 2, 3, 2, 1);
+    tools->addLayout(pad);
+
+    pnlTot = new QWidget(pnlTools);
+    pnlTot->setObjectName(QStringLiteral("pnlTot"));
+    pnlTot->setAttribute(Qt::WA_StyledBackground);
+    auto *totLay = new QHBoxLayout(pnlTot);
+    lTot = new QLabel(QStringLiteral("0.00"), pnlTot);
+    lTot->setObjectName(QStringLiteral("lTot"));
+    lTot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont tf(QStringLiteral("Arial"));
+    tf.setPointSize(28);
+    tf.setBold(true);
+    lTot->setFont(tf);
+    totLay->addWidget(lTot);
+    pnlTot->setMinimumHeight(70);
+    tools->addWidget(pnlTot);
+
+    auto *info = new QWidget(pnlTools);
+    info->setObjectName(QStringLiteral("pnlInfos"));
+    auto *infoLay = new QHBoxLayout(info);
+    clock_ = new AnalogClock(info);
+    clock_->configure(s_.rclock, s_.folders.program);
+    clock_->setTimeSource([this] { return s_.clock.now(); });
+    auto *counters = new QGridLayout;
+    lDate = new QLabel(FormatDate(QDate::currentDate()), info);
+    lDate->setObjectName(QStringLiteral("lDate"));
+    counters->addWidget(lDate, 0, 0, 1, 2);
+    auto counter = [&](const QString &caption, const QString &name, int row) {
+        counters->addWidget(new QLabel(caption, info), row, 0);
+        auto *l = new QLabel(QStringLiteral("0"), info);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignRight);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        counters->addWidget(l, row, 1);
+        return l;
+    };
+    lCurDet = counter(QStringLiteral("Ticket"), QStringLiteral("lCurDet"), 1);
+    lNbArt = counter(QStringLiteral("Lignes"), QStringLiteral("lNbArt"), 2);
+    lAttente = counter(QStringLiteral("Attente"), QStringLiteral("lAttente"), 3);
+    lIdFact = counter(QStringLiteral("N°"), QStringLiteral("lIdFact"), 4);
+    infoLay->addWidget(clock_);
+    infoLay->addLayout(counters);
+    tools->addWidget(info);
+
+    auto *who = new QGridLayout;
+    auto addWho = [&](const QString &caption, const QString &name, int row) {
+        who->addWidget(new QLabel(caption, pnlTools), row, 0);
+        auto *l = new QLabel(pnlTools);
+        l->setObjectName(name);
+        who->addWidget(l, row, 1);
+        return l;
+    };
+    lVendeur = addWho(QStringLiteral("Caissier :"), QStringLiteral("lVendeur"), 0);
+    lCaisse = addWho(QStringLiteral("Caisse :"), QStringLiteral("lCaisse"), 1);
+    lIP = addWho(QStringLiteral("IP :"), QStringLiteral("lIP"), 2);
+    tools->addLayout(who);
+    tools->addStretch(1);
+
+    auto *bottom = new QHBoxLayout;
+    btnMenu = button(QStringLiteral("btnMenu"), QStringLiteral("&Menu..."), pnlTools, 36);
+    btnEchap = button(QStringLiteral("btnEchap"), QStringLiteral("Echap"), pnlTools, 36);
+    btnAPropos = button(QStringLiteral("btnAPropos"), QStringLiteral("A &propos"), pnlTools, 36);
+    btnQuitter = button(QStringLiteral("btnQuitter"), QStringLiteral("F2 - &Quitter"), pnlTools, 36);
+    for (QPushButton *b : {btnMenu, btnEchap, btnAPropos, btnQuitter})
+        bottom->addWidget(b);
+    tools->addLayout(bottom);
+    tools->addSpacing(32 - 6);
+    root->addWidget(pnlTools);
+    setCentralWidget(central);
+
+    for (int i = 0; i < 7; ++i) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusBar()->addWidget(l, i == 5 ? 1 : 0);
+        statusPanels_ << l;
+    }
+
+    applyTotalStyle();
+    btnEchap->setVisible(s_.settings.tactile);
+    btnModif->setVisible(false);
+    // windows of later work stay disabled until they exist
+    for (QPushButton *b : {btnModif, btnAttente, btnChercher, btnFavoris, btnPriorTicket, btnNextTicket})
+        b->setEnabled(false);
+    if (auto *suppr = findChild<QPushButton *>(QStringLiteral("btnSuppr")))
+        suppr->setEnabled(false);
+
+    edCode_B->installEventFilter(this);
+    edQte->installEventFilter(this);
+}
+
+void TfrmVente_Caisse::applyTotalStyle()
+{
+    pnlTot->setStyleSheet(s_.settings.totalRelief ? kTotalStyleRelief : kTotalStyleNormal);
+    lTot->setStyleSheet(s_.settings.totalRelief ? QStringLiteral("color: black; background: transparent;")
+                                                : QStringLiteral("color: white; background: transparent;"));
+}
+
+QMenu *TfrmVente_Caisse::addMenuEntries(QMenu *menu, const std::vector<MenuEntry> &entries)
+{
+    for (const MenuEntry &e : entries) {
+        QAction *a = nullptr;
+        if (e.isSeparator()) {
+            a = menu->addSeparator();
+        } else if (!e.children.empty()) {
+            QMenu *sub = menu->addMenu(e.caption);
+            sub->setObjectName(e.name);
+            addMenuEntries(sub, e.children);
+            a = sub->menuAction();
+        } else {
+            a = menu->addAction(e.caption);
+            if (!e.shortcut.isEmpty())
+                a->setShortcut(QKeySequence(e.shortcut));
+        }
+        a->setObjectName(e.name);
+        a->setData(e.tag);
+        actions_.insert(e.name.toUpper(), a);
+    }
+    return menu;
+}
+
+void TfrmVente_Caisse::buildMenu()
+{
+    mainMenu_ = new QMenu(this);
+    mainMenu_->setObjectName(QStringLiteral("MainMenu"));
+    addMenuEntries(mainMenu_, MainMenuDefinition());
+    // entries without a window yet stay present but disabled
+    for (QAction *a : std::as_const(actions_))
+        if (!a->isSeparator() && !a->menu())
+            a->setEnabled(false);
+}
+
+void TfrmVente_Caisse::setMenuHandler(const QString &entryName, std::function<void()> handler)
+{
+    menuHandlers_.insert(entryName.toUpper(), std::move(handler));
+    if (QAction *a = actions_.value(entryName.toUpper())) {
+        a->setEnabled(true);
+        disconnect(a, &QAction::triggered, this, nullptr);
+        connect(a, &QAction::triggered, this, [this, key = entryName.toUpper()] {
+            GuardDb([&] { menuHandlers_.value(key)(); });
+            focusCode();
+        });
+    }
+}
+
+void TfrmVente_Caisse::wireCommands()
+{
+    auto onClick = [this](const QString &name, auto fn) {
+        if (auto *b = findChild<QPushButton *>(name))
+            connect(b, &QPushButton::clicked, this, [this, fn] { GuardDb([&] { (this->*fn)(); }); });
+    };
+    onClick(QStringLiteral("btn_Enter"), &TfrmVente_Caisse::btn_EnterClick);
+    onClick(QStringLiteral("btn_Plus"), &TfrmVente_Caisse::btnPlusClick);
+    onClick(QStringLiteral("btn_Minus"), &TfrmVente_Caisse::btnMinusClick);
+    onClick(QStringLiteral("btnDelete"), &TfrmVente_Caisse::btnDeleteClick);
+    onClick(QStringLiteral("btnValider"), &TfrmVente_Caisse::btnValiderClick);
+    onClick(QStringLiteral("btnFirst"), &TfrmVente_Caisse::btnFirstClick);
+    onClick(QStringLiteral("btnPrior"), &TfrmVente_Caisse::btnPriorClick);
+    onClick(QStringLiteral("btnNext"), &TfrmVente_Caisse::btnNextClick);
+    onClick(QStringLiteral("btnLast"), &TfrmVente_Caisse::btnLastClick);
+    onClick(QStringLiteral("btnAPropos"), &TfrmVente_Caisse::showAbout);
+    connect(btnQuitter, &QPushButton::clicked, this, [this] {
+        pressFeedback(btnQuitter);
+        close();
+    });
+    connect(btnMenu, &QPushButton::clicked, this, [this] {
+        pressFeedback(btnMenu);
+        mainMenu_->exec(btnMenu->mapToGlobal(QPoint(0, btnMenu->height())));
+        focusCode();
+    });
+    connect(btnEchap, &QPushButton::clicked, this, [this] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : this, &esc);
+    });
+    // the on-screen keypad types into the field that has the focus
+    const struct {
+        const char16_t *name;
+        Qt::Key key;
+        const char16_t *text;
+    } keys[] = {{u"btn_0", Qt::Key_0, u"0"}, {u"btn_1", Qt::Key_1, u"1"}, {u"btn_2", Qt::Key_2, u"2"},
+                {u"btn_3", Qt::Key_3, u"3"}, {u"btn_4", Qt::Key_4, u"4"}, {u"btn_5", Qt::Key_5, u"5"},
+                {u"btn_6", Qt::Key_6, u"6"}, {u"btn_7", Qt::Key_7, u"7"}, {u"btn_8", Qt::Key_8, u"8"},
+                {u"btn_9", Qt::Key_9, u"9"}, {u"btn_Dot", Qt::Key_Period, u"."}, {u"btn_Back", Qt::Key_Backspace, u""}};
+    for (const auto &k : keys) {
+        auto *b = findChild<QPushButton *>(QString::fromUtf16(k.name));
+        if (!b)
+            continue;
+        const Qt::Key key = k.key;
+        const QString text = QString::fromUtf16(k.text);
+        connect(b, &QPushButton::clicked, this, [this, b, key, text] {
+            pressFeedback(b);
+            QWidget *target = QApplication::focusWidget();
+            if (target != edCode_B && target != edQte)
+                target = edCode_B;
+            const Qt::KeyboardModifiers mods = key == Qt::Key_Backspace ? Qt::NoModifier : Qt::KeypadModifier;
+            QKeyEvent down(QEvent::KeyPress, key, mods, text);
+            QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+            QApplication::sendEvent(target, &down);
+            QApplication::sendEvent(target, &up);
+        });
+    }
+
+    connect(grdTilo->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) {
+                if (cur.isValid() && cur.row() != model_.ticket().selected())
+                    model_.modify([&](Ticket &t) { t.select(cur.row()); });
+                showSelectedLine();
+            });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        const int sel = model_.ticket().selected();
+        if (sel >= 0)
+            grdTilo->selectRow(sel);
+        showSelectedLine();
+    });
+    connect(grdTilo, &QTableView::customContextMenuRequested, this, [this](const QPoint &p) {
+        mainMenu_->exec(grdTilo->viewport()->mapToGlobal(p));
+        focusCode();
+    });
+    if (!s_.settings.tactile) {
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+            mainMenu_->exec(mapToGlobal(p));
+            focusCode();
+        });
+    }
+
+    auto menu = [this](const QString &name, std::function<void()> fn) {
+        if (QAction *a = actions_.value(name.toUpper())) {
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, this, [this, fn] {
+                GuardDb(fn);
+                focusCode();
+            });
+        }
+    };
+    menu(QStringLiteral("mnCancel"), [this] { btnDeleteClick(); });
+    menu(QStringLiteral("Avlider1"), [this] { btnValiderClick(); });
+    menu(QStringLiteral("Premierarticle1"), [this] { btnFirstClick(); });
+    menu(QStringLiteral("Aricleprcdent1"), [this] { btnPriorClick(); });
+    menu(QStringLiteral("Dernierarticle1"), [this] { btnLastClick(); });
+    menu(QStringLiteral("Articlesuivant1"), [this] { btnNextClick(); });
+    menu(QStringLiteral("Augmenterlaquantit1"), [this] { btnPlusClick(); });
+    menu(QStringLiteral("Diminuerlaquantit1"), [this] { btnMinusClick(); });
+    menu(QStringLiteral("mnChangePW"), [this] { changePassword(); });
+    menu(QStringLiteral("mnChangeUser"), [this] { changeUser(); });
+    menu(QStringLiteral("mnCalculette"), [this] { startCalculator(); });
+    menu(QStringLiteral("mnImageDim"), [this] { showImageDim(); });
+    menu(QStringLiteral("mnAPropos"), [this] { showAbout(); });
+    menu(QStringLiteral("mnQuitter"), [this] { close(); });
+
+    auto key = [this](const QKeySequence &seq, std::function<void()> fn) {
+        auto *sc = new QShortcut(seq, this);
+        sc->setContext(Qt::WindowShortcut);
+        connect(sc, &QShortcut::activated, this, [this, fn] {
+            if (loggedIn_)
+                GuardDb(fn);
+        });
+    };
+    key(QKeySequence(Qt::Key_F8), [this] { btnDeleteClick(); });
+    key(QKeySequence(Qt::Key_F10), [this] { btnValiderClick(); });
+    key(QKeySequence(Qt::Key_F2), [this] { close(); });
+}
+
+// ---------------------------------------------------------------- session
+
+bool TfrmVente_Caisse::startSession()
+{
+    // login
+    TfrmPassWord login(s_.dm, s_.identity, s_.settings, s_.location.path, s_.folders.program, this);
+    if (login.exec() != QDialog::Accepted) {
+        s_.dm.CloseDatabase();
+        return false;
+    }
+    s_.settings.userId = login.lastLoginName();
+    loggedIn_ = true;
+
+    bool ok = GuardDb([&] {
+        fb::Connection &db = s_.dm.connection();
+        shop_ = LoadShopIdentity(db, s_.shopName);
+        params_ = LoadCounterParams(db);
+        s_.clock.start(s_.dm.ServerDateTime());
+    });
+    if (!ok)
+        s_.clock.start(QDateTime());
+    // price changes allowed: the three top buttons keep their row, otherwise two share it
+    btnModif->setVisible(params_.modifyPxInTilo);
+
+    lDate->setText(FormatDate(s_.clock.today()));
+    statusPanels_[0]->setText(QString::number(s_.clock.today().year()));
+    statusPanels_[1]->setText(FormatDate(s_.clock.today()));
+    statusPanels_[2]->setText(VersionString());
+    statusPanels_[3]->setText(s_.location.protocol);
+    statusPanels_[5]->setText(s_.location.path);
+    statusPanels_[6]->clear();
+    lTot->setText(QStringLiteral("0.00"));
+    lAttente->setText(QStringLiteral("0"));
+    lCurDet->setText(QString::number(curDet_));
+    lNbArt->setText(QStringLiteral("0"));
+    lIdFact->setText(QStringLiteral("0"));
+    lCaisse->setText(s_.settings.idCaisse);
+    lIP->setText(s_.workstationAddress);
+    updateVendorLabel();
+    s_.dm.setMenuEntryPredicate(MainMenuHasEntry);
+    applyMenuRights();
+
+    // databases made by an older script lack the extra-barcode table
+    GuardDb([&] {
+        try {
+            s_.dm.connection().execute(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART ID_INTEGER NOT NULL,   CODE_B CHAR_20)"));
+            s_.dm.CommitOrRestore();
+        } catch (const fb::Error &) {
+            s_.dm.connection().rollback(); // the table is already there
+        }
+    });
+    setupEntry();
+    focusCode();
+    return true;
+}
+
+void TfrmVente_Caisse::setupEntry()
+{
+    lookup_ = std::make_unique<ArticleLookup>(s_.dm.connection(), priceCategory());
+    EntryRules rules{s_.settings.prefCodeB, s_.settings.nbDecQte, params_.remTilo};
+    entry_ = std::make_unique<ArticleEntry>(*lookup_, model_, s_.clock, rules);
+}
+
+void TfrmVente_Caisse::updateVendorLabel()
+{
+    lVendeur->setText(s_.identity.displayName());
+}
+
+void TfrmVente_Caisse::applyMenuRights()
+{
+    const bool networked = s_.location.networked;
+    const bool supervisor = s_.identity.role == Role::Supervisor;
+    MenuVisibility vis = ComputeMenuRights(s_.dm, s_.identity, MainMenuDefinition(), networked, [this](const QString &name) {
+        const QAction *a = actions_.value(name.toUpper());
+        return !a || a->isVisible();
+    });
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+        QAction *a = it.value();
+        a->setVisible(vis.value(it.key(), true));
+    }
+    if (QAction *remise = actions_.value(QStringLiteral("MNREMISE")))
+        remise->setVisible(remise->isVisible() && params_.enableRemTilo);
+    if (QAction *sql = actions_.value(QStringLiteral("MNSQL")))
+        sql->setVisible(supervisor);
+    focusCode();
+}
+
+// ---------------------------------------------------------------- ticket
+
+void TfrmVente_Caisse::pressFeedback(QAbstractButton *b)
+{
+    if (!b)
+        return;
+    b->setDown(true);
+    b->repaint();
+    QThread::msleep(40);
+    b->setDown(false);
+    b->repaint();
+    QThread::msleep(20);
+}
+
+std::optional<DiversPrice> TfrmVente_Caisse::askDivers(const QString &code, const QString &desig, Money qty)
+{
+    TfrmArt_Divers dlg(code, desig, qty, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return DiversPrice{dlg.unitPrice(), dlg.quantity()};
+}
+
+void TfrmVente_Caisse::btn_EnterClick()
+{
+    if (!entry_)
+        return;
+    const auto typed = edQte->value();
+    if (!typed) {
+        ShowInformation(QStringLiteral("La quantité est incorrecte !"));
+        edQte->setFocus();
+        return;
+    }
+    if (*typed > *Money::parse(u"9999999.99")) {
+        if (ShowMessageWindow(QStringLiteral("La quantité semble incorrecte !\rContinuer ?"), mkConfirmation, mbYesNo) != mrYes) {
+            edQte->setFocus();
+            return;
+        }
+    }
+    pressFeedback(btn_Enter);
+    EntryResult r;
+    try {
+        r = entry_->enter(edCode_B->text(), *typed, [this](const QString &c, const QString &d, Money q) {
+            return askDivers(c, d, q);
+        });
+    } catch (const MoneyOverflow &) {
+        ShowMessageWindow(QStringLiteral("La quantité ou le montant dépasse la capacité de la caisse !"), mkError, mbOKOnly);
+        focusCode();
+        return;
+    } catch (...) {
+        focusCode(); // the guard shows the error; the ticket is unchanged
+        throw;
+    }
+    switch (r.outcome) {
+    case EntryOutcome::NotFound:
+        edCode_B->setText(r.code);
+        edQte->setValue(r.quantity);
+        ShowInformation(kArticleNotFound);
+        break;
+    case EntryOutcome::OpenPayment:
+        btnValiderClick();
+        break;
+    case EntryOutcome::LineAdded:
+    case EntryOutcome::LineMerged:
+        edCode_B->clear();
+        edQte->clear();
+        recomputeTotals();
+        break;
+    case EntryOutcome::QuantitySet:
+        edQte->clear();
+        recomputeTotals();
+        break;
+    case EntryOutcome::DiversCancelled:
+        recomputeTotals();
+        break;
+    case EntryOutcome::Nothing:
+        break;
+    }
+    showSelectedLine();
+    focusCode();
+    edCode_B->selectAll();
+    grdTilo->viewport()->update();
+}
+
+void TfrmVente_Caisse::btnPlusClick()
+{
+    pressFeedback(findChild<QPushButton *>(QStringLiteral("btn_Plus")));
+    if (entry_ && entry_->plus())
+        recomputeTotals();
+    focusCode();
+}
+
+void TfrmVente_Caisse::btnMinusClick()
+{
+    pressFeedback(findChild<QPushButton *>(QStringLiteral("btn_Minus")));
+    if (entry_ && entry_->minus())
+        recomputeTotals();
+    focusCode();
+}
+
+void TfrmVente_Caisse::recomputeTotals()
+{
+    const Money total = model_.ticket().total();
+    if (total > *Money::parse(u"999999.99") && !bigTotalFont_) {
+        QFont f = lTot->font();
+        f.setPointSize(34);
+        lTot->setFont(f);
+        bigTotalFont_ = true;
+    }
+    lTot->setText(total.format(2));
+    lAttente->setText(QString::number(held_.size()));
+    lCurDet->setText(QString::number(curDet_));
+    lNbArt->setText(QString::number(model_.ticket().lineCount()));
+    btnPriorTicket->setEnabled(false); // held tickets come with their own work
+    btnNextTicket->setEnabled(false);
+    applyTotalStyle();
+}
+
+void TfrmVente_Caisse::clearTicket()
+{
+    model_.modify([](Ticket &t) { t.clear(); });
+    for (QLabel *l : {lBigDesig, lBigQte, lBigPU, lBigTot})
+        l->clear();
+}
+
+void TfrmVente_Caisse::showSelectedLine()
+{
+    const int sel = model_.ticket().selected();
+    if (sel < 0) {
+        for (QLabel *l : {lBigDesig, lBigQte, lBigPU, lBigTot})
+            l->clear();
+        return;
+    }
+    const TicketLine &l = model_.ticket().line(sel);
+    lBigDesig->setText(l.designation);
+    lBigQte->setText(l.quantity.toShortString());
+    lBigPU->setText(l.unitPrice.format(2));
+    lBigTot->setText(l.total.format(2));
+    statusPanels_[4]->setText(QString::number(l.idArt));
+}
+
+void TfrmVente_Caisse::btnDeleteClick()
+{
+    if (model_.ticket().isEmpty()) {
+        ShowInformation(QStringLiteral("Aucun ticket à supprimer !"));
+        focusCode();
+        return;
+    }
+    pressFeedback(btnDelete);
+    if (ShowMessageWindow(QStringLiteral("Etes-vous sûr de vouloir supprimer ce ticket ?"), mkConfirmation, mbYesNo) == mrYes) {
+        clearTicket();
+        recomputeTotals();
+    }
+    focusCode();
+}
+
+int TfrmVente_Caisse::lowestFreeTicketNumber() const
+{
+    for (int n = 1; n <= 51; ++n)
+        if (!held_.contains(QString::number(n)))
+            return n;
+    return 1;
+}
+
+void TfrmVente_Caisse::btnValiderClick()
+{
+    pressFeedback(btnValider);
+    btnValider->setEnabled(false);
+    const auto reenable = qScopeGuard([this] {
+        btnValider->setEnabled(true);
+        focusCode();
+    });
+    if (model_.ticket().isEmpty() || !payment_)
+        return;
+    QString recorded;
+    if (payment_(*this, &recorded)) {
+        curDet_ = lowestFreeTicketNumber();
+        lCurDet->setText(QString::number(curDet_));
+        lIdFact->setText(recorded);
+        // the paid total stays on display until the next ticket changes
+        clearTicket();
+    }
+}
+
+void TfrmVente_Caisse::btnFirstClick()
+{
+    pressFeedback(findChild<QPushButton *>(QStringLiteral("btnFirst")));
+    grdTilo->setFocus();
+    model_.modify([](Ticket &t) { t.selectFirst(); });
+}
+
+void TfrmVente_Caisse::btnPriorClick()
+{
+    pressFeedback(findChild<QPushButton *>(QStringLiteral("btnPrior")));
+    grdTilo->setFocus();
+    model_.modify([](Ticket &t) { t.selectPrevious(); });
+}
+
+void TfrmVente_Caisse::btnNextClick()
+{
+    pressFeedback(findChild<QPushButton *>(QStringLiteral("btnNext")));
+    grdTilo->setFocus();
+    model_.modify([](Ticket &t) { t.selectNext(); });
+}
+
+void TfrmVente_Caisse::btnLastClick()
+{
+    pressFeedback(findChild<QPushButton *>(QStringLiteral("btnLast")));
+    grdTilo->setFocus();
+    model_.modify([](Ticket &t) { t.selectLast(); });
+}
+
+void TfrmVente_Caisse::focusCode()
+{
+    edCode_B->setEnabled(true);
+    if (isVisible())
+        edCode_B->setFocus();
+    moveFocusFrame();
+}
+
+void TfrmVente_Caisse::moveFocusFrame()
+{
+    QWidget *f = QApplication::focusWidget();
+    if (f != edCode_B && f != edQte) {
+        focusFrame_->hide();
+        for (QWidget *w : {static_cast<QWidget *>(edCode_B), static_cast<QWidget *>(edQte)})
+            w->setStyleSheet(QString());
+        return;
+    }
+    focusFrame_->setGeometry(f->geometry().adjusted(-2, -2, 2, 2));
+    focusFrame_->show();
+    focusFrame_->lower();
+    for (QWidget *w : {static_cast<QWidget *>(edCode_B), static_cast<QWidget *>(edQte)})
+        w->setStyleSheet(w == f ? QStringLiteral("background: %1;").arg(FromTColor(16774367).name()) : QString());
+}
+
+bool TfrmVente_Caisse::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edCode_B || watched == edQte) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            QTimer::singleShot(0, this, [this] { moveFocusFrame(); });
+        if (event->type() == QEvent::KeyPress) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                GuardDb([this] { btn_EnterClick(); });
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmVente_Caisse::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    moveFocusFrame();
+}
+
+void TfrmVente_Caisse::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized))
+        timer1_->start();
+    QMainWindow::changeEvent(e);
+}
+
+// ---------------------------------------------------------------- menu commands
+
+void TfrmVente_Caisse::showAbout()
+{
+    pressFeedback(btnAPropos);
+    TfrmAbout about(this);
+    about.exec();
+    focusCode();
+}
+
+void TfrmVente_Caisse::showImageDim()
+{
+    TfrmImageDim dlg(s_.settings.imageWidth, s_.settings.imageHeight,
+                     [this](int w, int h) {
+                         s_.settings.imageWidth = w;
+                         s_.settings.imageHeight = h;
+                     },
+                     this);
+    RestoreFormPlacement(dlg, s_.ini);
+    dlg.exec();
+    SaveFormPlacement(dlg, s_.ini);
+}
+
+void TfrmVente_Caisse::startCalculator()
+{
+    // the desktop's calculator stands for "calc.exe"
+    for (const char16_t *name : {u"gnome-calculator", u"kcalc", u"galculator", u"mate-calc", u"xcalc"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromUtf16(name));
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    ShowMessageWindow(QStringLiteral("Le fichier : 'Calc.exe' est introuvable."), mkError, mbOKOnly);
+}
+
+void TfrmVente_Caisse::changePassword()
+{
+    TfrmChangePassWord dlg(s_.dm, s_.identity, s_.settings.tactile, s_.folders.program, s_.settings.oskProgram, this);
+    dlg.exec();
+}
+
+void TfrmVente_Caisse::changeUser()
+{
+    const bool lines = !model_.ticket().isEmpty();
+    const int nHeld = int(held_.size());
+    if (!lines && nHeld == 0) {
+        if (ShowMessageWindow(QStringLiteral("Changer d'utilisateur ?"), mkConfirmation, mbYesNo) != mrYes)
+            return;
+    } else {
+        QString msg;
+        if (lines && nHeld > 0)
+            msg = QStringLiteral("Il y a un ticket en instance de validation ainsi que ") + QString::number(nHeld) +
+                  QStringLiteral(" ticket(s) en attente !") + QStringLiteral("\r\r") +
+                  QStringLiteral("Vous devez les valider ou les annuler avant ") + QStringLiteral("de changer d'utilisateur.");
+        else if (!lines && nHeld == 1)
+            msg = QStringLiteral("Il y a 1 ticket en attente !\r\rVous devez le valider ou l'annuler avant de changer d'utilisateur.");
+        else if (!lines)
+            msg = QStringLiteral("Il y a ") + QString::number(nHeld) + QStringLiteral(" tickets en attente !") +
+                  QStringLiteral("\r\r") + QStringLiteral("Vous devez les valider ou les annuler avant ") +
+                  QStringLiteral("de changer d'utilisateur.");
+        else
+            msg = QStringLiteral("Il y a un ticket en instance de validation !\r\rVous devez le valider ou l'annuler avant de changer d'utilisateur.");
+        ShowInformation(msg);
+        focusCode();
+        return;
+    }
+    PurgeFolder(s_.folders.picture);
+    try {
+        s_.dm.LogOff(s_.identity.idVendor);
+    } catch (const std::exception &) {
+        // the new login must happen whatever the log says
+    }
+    PurgeFolder(s_.folders.held);
+    TfrmPassWord login(s_.dm, s_.identity, s_.settings, s_.location.path, s_.folders.program, this);
+    if (login.exec() == QDialog::Accepted) {
+        s_.settings.userId = login.lastLoginName();
+        updateVendorLabel();
+        applyMenuRights();
+    } else {
+        s_.dm.CloseDatabase();
+        forcedClose_ = true;
+        close();
+    }
+}
+
+void TfrmVente_Caisse::onDisconnectRequested()
+{
+    disconnectTimer_->start();
+}
+
+// ---------------------------------------------------------------- closing
+
+bool TfrmVente_Caisse::confirmClose()
+{
+    const bool lines = !model_.ticket().isEmpty();
+    const int nHeld = int(held_.size());
+    if (forcedClose_) {
+        if (lines) {
+            clearTicket();
+            curDet_ = lowestFreeTicketNumber();
+        }
+        return true;
+    }
+    if (!lines && nHeld == 0)
+        return ShowMessageWindow(QStringLiteral("Quitter l'application ?"), mkConfirmation, mbYesNo) == mrYes;
+    QString msg;
+    if (lines && nHeld > 0)
+        msg = QStringLiteral("Il y a un ticket en instance de validation ainsi que ") + QString::number(nHeld) +
+              QStringLiteral(" ticket(s) en attente !") + QStringLiteral("\r\r") +
+              QStringLiteral("Vous devez les valider ou les annuler avant ") + QStringLiteral("de quitter l'aplication.");
+    else if (!lines && nHeld == 1)
+        msg = QStringLiteral("Il y a 1 ticket en attente !\r\rVous devez le valider ou l'annuler avant de quitter l'aplication.");
+    else if (!lines)
+        msg = QStringLiteral("Il y a ") + QString::number(nHeld) + QStringLiteral(" tickets en attente !") +
+              QStringLiteral("\r\r") + QStringLiteral("Vous devez les valider ou les annuler avant ") +
+              QStringLiteral("de quitter l'aplication.");
+    else
+        msg = QStringLiteral("Il y a un ticket en instance de validation !\r\rVous devez le valider ou l'annuler avant de quitter l'aplication.");
+    msg += QStringLiteral("\r") + QStringLiteral("Voulez-vous, tout de même, quitter l'application ?");
+    if (ShowMessageWindow(msg, mkConfirmation, mbYesNo) == mrYes)
+        return true;
+    focusCode();
+    return false;
+}
+
+void TfrmVente_Caisse::closeEvent(QCloseEvent *e)
+{
+    if (!closingDone_) {
+        bool mayClose = true;
+        if (loggedIn_)
+            GuardDb([&] { mayClose = confirmClose(); });
+        if (!mayClose) {
+            e->ignore();
+            return;
+        }
+        closingWork();
+    }
+    e->accept();
+    emit sessionClosed();
+}
+
+void TfrmVente_Caisse::closingWork()
+{
+    closingDone_ = true;
+    s_.settings.saveAtClose(s_.ini, s_.location.path, s_.settings.server, QFileInfo(s_.location.path).fileName());
+    SaveFormPlacement(*this, s_.ini);
+    s_.ini.save();
+    PurgeFolder(s_.folders.picture);
+    if (loggedIn_) {
+        try {
+            s_.dm.LogOff(s_.identity.idVendor);
+        } catch (const std::exception &) {
+            // the program always closes
+        }
+    }
+    PurgeFolder(s_.folders.held);
+}

@@ -1,0 +1,157 @@
+#pragma once
+// TfrmVente_Caisse: the sales screen, main window of the program. It holds
+// the ticket in progress and opens every other window from its menu.
+
+#include "counter/article_entry.h"
+#include "counter/counter_params.h"
+#include "counter/main_menu.h"
+#include "counter/ticket_model.h"
+#include "global/app_paths.h"
+#include "global/settings.h"
+#include "platform/server_clock.h"
+#include "users/identity.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class AnalogClock;
+class MoneyEdit;
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTimer;
+class TDM;
+
+// What the application hands to the sales screen; it owns all of it.
+struct CounterServices {
+    TiloSettings &settings;
+    IniFile &ini;
+    AppFolders folders;
+    DatabaseLocation location;
+    QString workstationAddress;
+    QString shopName;
+    TDM &dm;
+    Identity &identity;
+    ServerClock &clock;
+    RClockSettings rclock;
+};
+
+class TfrmVente_Caisse : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmVente_Caisse(CounterServices &services, QWidget *parent = nullptr);
+    ~TfrmVente_Caisse() override;
+
+    // First showing: login, shop identity and counter parameters, server time,
+    // rights, extra-barcode table. False when the program must end.
+    bool startSession();
+
+    // The payment window of the checkout; returns true when the sale was
+    // recorded and sets the recorded ticket number. Unset: validation does nothing.
+    using PaymentHandler = std::function<bool(TfrmVente_Caisse &screen, QString *recordedNumber)>;
+    void setPaymentHandler(PaymentHandler h) { payment_ = std::move(h); }
+    // A window opened from the menu; entries without one stay disabled.
+    void setMenuHandler(const QString &entryName, std::function<void()> handler);
+
+    TicketModel &ticketModel() { return model_; }
+    const CounterParams &counterParams() const { return params_; }
+    const ShopIdentity &shopIdentity() const { return shop_; }
+    CounterServices &services() { return s_; }
+    int priceCategory() const;
+    int currentTicketNumber() const { return curDet_; }
+    QAction *menuAction(const QString &name) const { return actions_.value(name.toUpper()); }
+    QMenu *mainMenu() const { return mainMenu_; }
+    bool forcedClose() const { return forcedClose_; }
+
+    // Commands (buttons, keys and menu entries all land here).
+    void btn_EnterClick();
+    void btnPlusClick();
+    void btnMinusClick();
+    void btnDeleteClick();   // cancel the ticket
+    void btnValiderClick();  // hand the ticket to the payment
+    void btnFirstClick();
+    void btnPriorClick();
+    void btnNextClick();
+    void btnLastClick();
+    void changeUser();
+    void changePassword();
+    void showAbout();
+    void showImageDim();
+    void startCalculator();
+    void applyMenuRights();
+    void recomputeTotals();
+    void clearTicket();
+
+    // Question asked before closing; true when the window may close.
+    bool confirmClose();
+
+signals:
+    void sessionClosed();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void buildUi();
+    void buildMenu();
+    QMenu *addMenuEntries(QMenu *parent, const std::vector<MenuEntry> &entries);
+    void wireCommands();
+    void pressFeedback(QAbstractButton *b);
+    void showSelectedLine();
+    void focusCode();
+    void moveFocusFrame();
+    void applyTotalStyle();
+    void updateVendorLabel();
+    void setupEntry();
+    void onDisconnectRequested();
+    void closingWork();
+    int lowestFreeTicketNumber() const;
+    std::optional<DiversPrice> askDivers(const QString &code, const QString &desig, Money qty);
+
+    CounterServices &s_;
+    TicketModel model_;
+    CounterParams params_;
+    ShopIdentity shop_;
+    std::unique_ptr<ArticleLookup> lookup_;
+    std::unique_ptr<ArticleEntry> entry_;
+    PaymentHandler payment_;
+    QMap<QString, std::function<void()>> menuHandlers_;
+    QMap<QString, QAction *> actions_; // by upper-case entry name
+    QMenu *mainMenu_ = nullptr;
+
+    // widgets
+    QLineEdit *edCode_B = nullptr;
+    MoneyEdit *edQte = nullptr;
+    QWidget *focusFrame_ = nullptr;
+    QPushButton *btn_Enter = nullptr;
+    QLabel *lBigDesig = nullptr, *lBigQte = nullptr, *lBigPU = nullptr, *lBigTot = nullptr;
+    QTableView *grdTilo = nullptr;
+    QWidget *pnlTot = nullptr;
+    QLabel *lTot = nullptr, *lDate = nullptr, *lCurDet = nullptr, *lNbArt = nullptr, *lAttente = nullptr,
+           *lIdFact = nullptr, *lVendeur = nullptr, *lCaisse = nullptr, *lIP = nullptr;
+    QPushButton *btnDelete = nullptr, *btnModif = nullptr, *btnValider = nullptr, *btnAttente = nullptr,
+                *btnChercher = nullptr, *btnFavoris = nullptr;
+    QPushButton *btnMenu = nullptr, *btnEchap = nullptr, *btnAPropos = nullptr, *btnQuitter = nullptr;
+    QPushButton *btnPriorTicket = nullptr, *btnNextTicket = nullptr;
+    QList<QLabel *> statusPanels_;
+    AnalogClock *clock_ = nullptr;
+    QTimer *timer10_ = nullptr, *timer1_ = nullptr, *disconnectTimer_ = nullptr;
+
+    int curDet_ = 1;
+    QStringList held_;       // numbers of the tickets on hold
+    bool bigTotalFont_ = false;
+    bool forcedClose_ = false;
+    bool loggedIn_ = false;
+    bool closingDone_ = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// TfrmPassWord ("Mot de passe"): the vendor login, at start-up and at a change of vendor.
+
+#include "users/login.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+struct TiloSettings;
+
+class TfrmPassWord : public QDialog {
+    Q_OBJECT
+public:
+    TfrmPassWord(TDM &dm, Identity &identity, const TiloSettings &settings, const QString &databasePath,
+                 const QString &programFolder, QWidget *parent = nullptr);
+
+    QString lastLoginName() const { return lastName_; }
+    bool endApplication() const { return endApplication_; }
+
+    QLineEdit *edUserId() const { return edUserId_; }
+    QComboBox *cmbUserId() const { return cmbUserId_; }
+    QLineEdit *edPassword() const { return edPassword_; }
+
+public slots:
+    void btnOkClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    LoginService service_;
+    const TiloSettings &settings_;
+    QString programFolder_;
+    QLineEdit *edUserId_;
+    QComboBox *cmbUserId_;
+    QLineEdit *edPassword_;
+    QPushButton *btnClavier_;
+    QString lastName_;
+    bool prepared_ = false;
+    bool endApplication_ = false;
+};
