@@ -1,0 +1,665 @@
+#include "db/dm.h"
+
+#include "db/guard.h"
+#include "global/messages.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+// Outside any namespace: the resource of a static library is registered by name.
+static void InitDbResources()
+{
+    Q_INIT_RESOURCE(db);
+}
+
+namespace {
+
+const QString kDisconnectEvent = QStringLiteral("DISCONNECT");
+
+// Busy cursor while a session-log operation runs, restored on every way out.
+class BusyCursor {
+public:
+    BusyCursor() : active_(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (active_)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~BusyCursor()
+    {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    bool active_;
+};
+
+// Generator and table names are pasted into SQL text: only plain identifiers.
+void requireIdentifier(const QString &name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    if (!identifier.match(name).hasMatch())
+        throw std::invalid_argument("not a database object name: " + name.toStdString());
+}
+
+bool allDigits(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// The session log keeps whole seconds, as the server's clock text does.
+QTime wholeSeconds(const QTime &t)
+{
+    return QTime(t.hour(), t.minute(), t.second());
+}
+
+fb::ConnectParams paramsOf(const DbConnectionValues &v)
+{
+    fb::ConnectParams p;
+    p.database = v.path;
+    p.user = v.user;
+    p.password = v.password;
+    return p;
+}
+
+} // namespace
+
+QString CreationScript()
+{
+    InitDbResources();
+    QFile f(QStringLiteral(":/db/sql/create_database.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the creation script is missing from the resources");
+    return QString::fromUtf8(f.readAll());
+}
+
+void CreateDatabaseFile(const fb::ConnectParams &params)
+{
+    fb::Connection::createDatabase(params, 4096, QStringLiteral("UTF8"));
+}
+
+int Ean13CheckDigit(const QString &digits)
+{
+    int sum = 0;
+    const qsizetype n = std::min<qsizetype>(12, digits.size());
+    for (qsizetype i = 0; i < n; ++i)
+        sum += (digits[i].unicode() - u'0') * (i % 2 == 0 ? 1 : 3);
+    return (10 - sum % 10) % 10;
+}
+
+QString ArticleBarcodeCandidate(const QString &counter)
+{
+    const QString code = QStringLiteral("9898585") + counter;
+    return code + QString::number(Ean13CheckDigit(code));
+}
+
+DbConnectionValues DbConnectionValues::fromLocation(const DatabaseLocation &loc, const TiloSettings &settings)
+{
+    DbConnectionValues v;
+    v.protocol = loc.protocol;
+    v.path = loc.path;
+    v.workDir = loc.workDir;
+    v.serverAddress = loc.networked ? loc.serverAddress : QString();
+    v.user = settings.dbUser;
+    v.password = settings.dbPassword;
+    return v;
+}
+
+TDM::TDM(DbConnectionValues values, const Identity &identity, QString shopName, QString workstationAddress,
+         QObject *parent)
+    : QObject(parent), values_(std::move(values)), identity_(identity), shopName_(std::move(shopName)),
+      workstationAddress_(std::move(workstationAddress))
+{
+    events_.insert(kDisconnectEvent);
+    connect(&MARVEK_, &fb::Connection::eventReceived, this, [this](const QString &name, int) {
+        if (name == kDisconnectEvent)
+            OnDisconnectEvent(name);
+    });
+}
+
+TDM::~TDM()
+{
+    CloseDatabase();
+}
+
+// ---- connection ---------------------------------------------------------
+
+bool TDM::ConnectDatabase()
+{
+    CloseDatabase();
+    QString reason;
+    if (tryConnect(&reason)) {
+        startListening();
+        return true;
+    }
+    if (connectionDialog && !inConnectionDialog_) {
+        inConnectionDialog_ = true;
+        bool connected = false;
+        GuardDb([&] { connected = connectionDialog(); });
+        inConnectionDialog_ = false;
+        if (!connected || !MARVEK_.isAttached())
+            return false;
+        startListening();
+        return true;
+    }
+    ShowMessageWindow(QStringLiteral("Connexion à la base de données impossible :\r") + values_.path + u'\r' + reason,
+                      mkError, mbOKOnly);
+    return false;
+}
+
+bool TDM::tryConnect(QString *reason)
+{
+    const bool local = values_.serverAddress.trimmed().isEmpty();
+    if (local && !QFileInfo::exists(values_.path)) {
+        const QString folder = values_.workDir.isEmpty() ? QFileInfo(values_.path).absolutePath() : values_.workDir;
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+            ShowMessageWindow(QStringLiteral("Impossible de créer le dossier : ") + folder + u'\r', mkError, mbOKOnly);
+        else if (!createDatabaseFile(reason))
+            return false;
+    }
+
+    try {
+        MARVEK_.attach(paramsOf(values_));
+    } catch (const fb::Error &e) {
+        *reason = e.message();
+        return false;
+    }
+
+    try {
+        if (databaseJustCreated_) {
+            databaseJustCreated_ = false;
+            try {
+                MARVEK_.executeScript(creationScript_.isNull() ? CreationScript() : creationScript_);
+                MARVEK_.commit();
+            } catch (...) {
+                // The script commits as it goes: a half-built schema would stay
+                // half-built, since the next start finds the file and skips the
+                // script. Remove the file so that the next start builds it again.
+                MARVEK_.detach();
+                QFile::remove(values_.path);
+                throw;
+            }
+        }
+        insertShopIdentity();
+        runUpgradeSteps();
+    } catch (const fb::Error &e) {
+        MARVEK_.detach();
+        *reason = e.message();
+        return false;
+    } catch (const std::exception &e) {
+        MARVEK_.detach();
+        *reason = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TDM::createDatabaseFile(QString *reason)
+{
+    BusyCursor busy;
+    try {
+        CreateDatabaseFile(paramsOf(values_));
+    } catch (const fb::Error &e) {
+        *reason = e.message();
+        return false;
+    }
+    databaseJustCreated_ = true;
+    return true;
+}
+
+void TDM::insertShopIdentity()
+{
+    auto existing = MARVEK_.prepare(QStringLiteral("SELECT * FROM FDOS"));
+    if (existing->executeAndFetch()) {
+        existing->close();
+        return;
+    }
+    auto insert = MARVEK_.prepare(QStringLiteral(
+        "INSERT INTO FDOS       (STATUT, RC, RIB, MF, AI, NIS,        TIMBRE, LIB1, LIB2, LIB3) "
+        "VALUES(:STATUT, :RC, :RIB, :MF, :AI, :NIS,        :TIMBRE, :LIB1, :LIB2, :LIB3)"));
+    insert->setString(QStringLiteral("STATUT"), shopName_)
+        .setString(QStringLiteral("RC"), QStringLiteral("R.C : "))
+        .setString(QStringLiteral("RIB"), QStringLiteral("R.I.B : "))
+        .setString(QStringLiteral("MF"), QStringLiteral("M.F : "))
+        .setString(QStringLiteral("AI"), QStringLiteral("A.I : "))
+        .setString(QStringLiteral("NIS"), QStringLiteral("N.I.S : "))
+        .setString(QStringLiteral("TIMBRE"), QStringLiteral("0"))
+        .setString(QStringLiteral("LIB1"), QString())
+        .setString(QStringLiteral("LIB2"), QString())
+        .setString(QStringLiteral("LIB3"), QString());
+    insert->execute();
+    CommitOrRestore();
+}
+
+// Each statement of a step is followed by its commit (a new column can only be
+// used once committed). A step stops at its first failure, silently: on an
+// up-to-date database every "ADD" fails and its initialisation does not run.
+bool TDM::runUpgradeStep(const std::vector<std::function<void()>> &statements)
+{
+    for (const auto &statement : statements) {
+        try {
+            statement();
+            MARVEK_.commit();
+        } catch (const fb::Error &) {
+            MARVEK_.rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDM::runUpgradeSteps()
+{
+    auto sql = [this](const QString &text) { return std::function<void()>([this, text] { MARVEK_.execute(text); }); };
+
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FENT_CS ADD MT_REM DEC_15_2 ")),
+                    sql(QStringLiteral("UPDATE FENT_CS SET MT_REM=0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD ENABLE_REM_TILO ID_SMALLINT ")),
+                    sql(QStringLiteral("UPDATE T_PARAMS SET ENABLE_REM_TILO=0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD REM_TILO DEC_15_2 ")),
+                    sql(QStringLiteral("UPDATE T_PARAMS SET REM_TILO=0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD MODIFY_PX_IN_TILO ID_SMALLINT ")),
+                    sql(QStringLiteral("UPDATE T_PARAMS SET MODIFY_PX_IN_TILO=0"))});
+    runUpgradeStep({sql(QStringLiteral("CREATE TABLE T_BONUS (        ID_BONUS ID_INTEGER NOT NULL,        ID_FACT "
+                                       "ID_INTEGER NOT NULL,        ID_CLIENT ID_INTEGER NOT NULL,        ID_VENDOR "
+                                       "ID_INTEGER NOT NULL,        MONTANT  DEC_15_2,        DATE_FACT DATE_1,        "
+                                       "TIME_FACT HOUR_1); "))});
+    runUpgradeStep({sql(QStringLiteral("CREATE GENERATOR GEN_ID_BONUS")),
+                    sql(QStringLiteral("SET GENERATOR GEN_ID_BONUS TO 0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FENT_CS ADD MTREMISE DEC_15_2 ")),
+                    sql(QStringLiteral("UPDATE FENT_CS SET MTREMISE=0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD APPLY_REM_AUTO ID_SMALLINT")),
+                    sql(QStringLiteral("UPDATE T_PARAMS SET APPLY_REM_AUTO=0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD CA_POINT DEC_15_2 ")),
+                    sql(QStringLiteral("UPDATE T_PARAMS SET CA_POINT=0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD VAL_POINT DEC_15_2 ")),
+                    sql(QStringLiteral("UPDATE T_PARAMS SET VAL_POINT=0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD MIN_BONUS DEC_15_2 ")),
+                    sql(QStringLiteral("UPDATE T_PARAMS SET MIN_BONUS=0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FART ADD NOT_FIDEL ID_SMALLINT")),
+                    sql(QStringLiteral("UPDATE FART SET NOT_FIDEL=0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FCL ADD CODE_B CHAR_20 ")), [this] {
+                        auto st = MARVEK_.prepare(QStringLiteral("UPDATE FCL SET CODE_B=:CODE_B"));
+                        st->setString(QStringLiteral("CODE_B"), QString());
+                        st->execute();
+                    }});
+    // Loyalty points are never reset: the column is added only when missing.
+    bool hasPoints = true;
+    try {
+        hasPoints = columnExists(QStringLiteral("FCL"), QStringLiteral("NB_POINT"));
+    } catch (const fb::Error &) {
+        MARVEK_.rollback();
+    }
+    if (!hasPoints)
+        runUpgradeStep({sql(QStringLiteral("ALTER TABLE FCL ADD NB_POINT DEC_15_2 ")),
+                        sql(QStringLiteral("UPDATE FCL SET NB_POINT = 0"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FART ADD IMAGE_NAME  CHAR_30"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FART ADD ART_IMAGE BLOB SUB_TYPE 0 SEGMENT SIZE 80"))});
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FART ADD FAVORIS ID_SMALLINT DEFAULT 0")),
+                    sql(QStringLiteral("UPDATE FART SET FAVORIS=0 WHERE FAVORIS IS NULL"))});
+    // Alternative prices: a failure here is a connection failure.
+    createMissingTable(QStringLiteral("T_OTHER_PRICE"),
+                       QStringLiteral("CREATE TABLE T_OTHER_PRICE ( ID_PRICE ID_INTEGER, ID_ART ID_INTEGER, QTE_MIN "
+                                      "DEC_15_4, QTE_MAX DEC_15_4, PRIX DEC_15_2);"),
+                       QStringLiteral("GEN_ID_PRICE"));
+    try {
+        createMissingTable(QStringLiteral("T_PROMO"),
+                           QStringLiteral("CREATE TABLE T_PROMO ( ID_PROMO ID_INTEGER, ID_ART   ID_INTEGER, DATE_D   "
+                                          "DATE_1, DATE_F   DATE_1, QTE      DEC_15_4, PRIX     DEC_15_2);"),
+                           QStringLiteral("GEN_ID_PROMO"));
+    } catch (const fb::Error &) {
+        MARVEK_.rollback();
+    }
+    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FDET_CS ADD PROMO ID_SMALLINT DEFAULT 0")),
+                    sql(QStringLiteral("UPDATE FDET_CS SET PROMO=0 WHERE PROMO IS NULL"))});
+}
+
+// The table with its generator. A generator left behind by a dropped table is
+// kept as it is (creating it again would fail and leave the table missing).
+void TDM::createMissingTable(const QString &table, const QString &createSql, const QString &generator)
+{
+    if (relationExists(table))
+        return;
+    MARVEK_.execute(createSql);
+    if (!generatorExists(generator)) {
+        MARVEK_.execute(QStringLiteral("CREATE SEQUENCE ") + generator + u';');
+        MARVEK_.execute(QStringLiteral("SET GENERATOR ") + generator + QStringLiteral(" TO 0;"));
+    }
+    MARVEK_.commit();
+}
+
+bool TDM::relationExists(const QString &table)
+{
+    auto st = MARVEK_.prepare(QStringLiteral("SELECT 1 FROM rdb$relations WHERE rdb$relation_name=:Table"));
+    st->setString(QStringLiteral("Table"), table);
+    const bool found = st->executeAndFetch();
+    st->close();
+    return found;
+}
+
+bool TDM::columnExists(const QString &table, const QString &column)
+{
+    auto st = MARVEK_.prepare(QStringLiteral("SELECT rdb$field_name FROM rdb$relation_fields WHERE "
+                                             "(rdb$relation_name=:T_TABLE) AND       (rdb$field_name=:T_FIELD)"));
+    st->setString(QStringLiteral("T_TABLE"), table).setString(QStringLiteral("T_FIELD"), column);
+    const bool found = st->executeAndFetch();
+    st->close();
+    return found;
+}
+
+bool TDM::generatorExists(const QString &generator)
+{
+    auto st = MARVEK_.prepare(QStringLiteral("SELECT 1 FROM rdb$generators WHERE rdb$generator_name=:GEN"));
+    st->setString(QStringLiteral("GEN"), generator);
+    const bool found = st->executeAndFetch();
+    st->close();
+    return found;
+}
+
+void TDM::startListening()
+{
+    try {
+        MARVEK_.listen(QStringList(events_.begin(), events_.end()));
+    } catch (const fb::Error &e) {
+        // Connected all the same; only the forced log-off will not reach this till.
+        ShowMessageWindow(e.message(), mkError, mbOKOnly);
+    }
+}
+
+void TDM::listenToEvents(const QStringList &names)
+{
+    for (const QString &n : names)
+        events_.insert(n);
+    if (MARVEK_.isAttached())
+        MARVEK_.listen(QStringList(events_.begin(), events_.end()));
+}
+
+void TDM::CloseDatabase()
+{
+    MARVEK_.stopListening();
+    MARVEK_.detach();
+}
+
+bool TDM::isConnected() const
+{
+    return MARVEK_.isAttached();
+}
+
+// ---- commit and numbering ---------------------------------------------------
+
+bool TDM::CommitOrRestore()
+{
+    try {
+        MARVEK_.commit();
+        return true;
+    } catch (const fb::Error &) {
+        MARVEK_.rollback();
+        ShowMessageWindow(kCommitFailedMessage, mkError, mbOKOnly);
+        return false;
+    }
+}
+
+void TDM::commitSilently() noexcept
+{
+    try {
+        MARVEK_.commit();
+    } catch (...) {
+        MARVEK_.rollback();
+    }
+}
+
+qint64 TDM::NextGeneratorValue(const QString &generator)
+{
+    requireIdentifier(generator);
+    fb::Statement &st =
+        MARVEK_.cached(QStringLiteral(" SELECT GEN_ID(") + generator + QStringLiteral(", 1) AS NUM FROM  RDB$DATABASE"));
+    st.executeAndFetch();
+    const qint64 value = st.getInt(QStringLiteral("NUM"));
+    st.close();
+    return value;
+}
+
+QDateTime TDM::ServerDateTime()
+{
+    fb::Statement &st =
+        MARVEK_.cached(QStringLiteral("SELECT (CAST('NOW' AS TIMESTAMP)) AS FB_DATE FROM RDB$DATABASE "));
+    st.executeAndFetch();
+    const QDateTime now = st.getDateTime(QStringLiteral("FB_DATE"));
+    st.close();
+    return now;
+}
+
+QString TDM::ServerNow()
+{
+    return ServerDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+int TDM::NextDocumentNumber(const QString &table)
+{
+    requireIdentifier(table);
+    auto st = MARVEK_.prepare(QStringLiteral("SELECT MAX(NOFACT) AS NEXT_NUM FROM ") + table);
+    QString greatest;
+    if (st->executeAndFetch()) {
+        greatest = st->getString(QStringLiteral("NEXT_NUM")).trimmed();
+        st->close();
+    }
+    bool isNumber = false;
+    const int n = greatest.toInt(&isNumber);
+    return isNumber && n < std::numeric_limits<int>::max() ? n + 1 : 1;
+}
+
+// ---- rights -------------------------------------------------------------------
+
+std::vector<SecurRow> TDM::SecurRows()
+{
+    std::vector<SecurRow> rows;
+    auto st = MARVEK_.prepare(QStringLiteral("SELECT * FROM T_SECUR_CS WHERE ID_VENDOR=:ID_VENDOR"));
+    st->setInt(QStringLiteral("ID_VENDOR"), securVendor_.value_or(identity_.idVendor));
+    st->execute();
+    while (st->next()) {
+        SecurRow r;
+        r.idSecur = int(st->getInt(QStringLiteral("ID_SECUR")));
+        r.idVendor = int(st->getInt(QStringLiteral("ID_VENDOR")));
+        r.objectName = st->getString(QStringLiteral("OBJECT_NAME"));
+        r.objectDesc = st->getString(QStringLiteral("OBJECT_DESC"));
+        r.objectType = int(st->getInt(QStringLiteral("OBJECT_TYPE")));
+        r.typeAcces = int(st->getInt(QStringLiteral("TYPE_ACCES")));
+        r.tvLevel = int(st->getInt(QStringLiteral("TV_LEVEL")));
+        r.nbChild = int(st->getInt(QStringLiteral("NB_CHILD")));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+std::optional<int> TDM::accessOf(const QString &menuEntry, int vendor)
+{
+    if (isMenuEntry_ && !isMenuEntry_(menuEntry))
+        ShowInformation(QStringLiteral("Menu inconnu ... ") + menuEntry);
+    if (identity_.holdsEveryRight())
+        return std::nullopt;
+    const QString wanted = menuEntry.toUpper();
+    for (const SecurRow &r : SecurRows())
+        if (r.objectName == wanted && r.idVendor == vendor)
+            return r.typeAcces;
+    return std::nullopt;
+}
+
+bool TDM::CanOpen(const QString &menuEntry, int vendor)
+{
+    const auto access = accessOf(menuEntry, vendor);
+    return !access || *access != 0;
+}
+
+bool TDM::CanWrite(const QString &menuEntry, int vendor)
+{
+    const auto access = accessOf(menuEntry, vendor);
+    return !access || *access == 2;
+}
+
+// ---- lookups --------------------------------------------------------------------
+
+Money TDM::StockAtDate(int idArt, const QDate &date)
+{
+    auto st = MARVEK_.prepare(
+        QStringLiteral("SELECT QTE_SLD_INIT, QTE_VENTE, QTE_HA, QTE_STK FROM GET_QTE_STK(:ID_ART, :DATE_F)"));
+    st->setInt(QStringLiteral("ID_ART"), idArt).setDate(QStringLiteral("DATE_F"), date);
+    if (!st->executeAndFetch())
+        return Money();
+    const Money stock = st->getMoney(QStringLiteral("QTE_HA")) - st->getMoney(QStringLiteral("QTE_VENTE")) +
+                        st->getMoney(QStringLiteral("QTE_STK"));
+    st->close();
+    return stock;
+}
+
+QString TDM::ArticleDesignation(int idArt)
+{
+    fb::Statement &st = MARVEK_.cached(QStringLiteral("SELECT DESIG FROM FART WHERE ID_ART=:ID_ART"));
+    st.setInt(QStringLiteral("ID_ART"), idArt);
+    if (!st.executeAndFetch())
+        return QStringLiteral("??????");
+    const QString desig = st.getString(QStringLiteral("DESIG"));
+    st.close();
+    return desig;
+}
+
+bool TDM::ArticleIsUsed(int idArt)
+{
+    for (const char16_t *table : {u"FDET_CS", u"FDET_H", u"MVT_STK"}) {
+        auto st = MARVEK_.prepare(QStringLiteral("SELECT COUNT(ID_ART) AS NBRE FROM ") + QString::fromUtf16(table) +
+                                  QStringLiteral(" WHERE ID_ART=:ID_ART"));
+        st->setInt(QStringLiteral("ID_ART"), idArt);
+        st->executeAndFetch();
+        const qint64 count = st->getInt(QStringLiteral("NBRE"));
+        st->close();
+        if (count > 0)
+            return true;
+    }
+    return false;
+}
+
+// Follows on from the last five characters of the greatest code, whatever its
+// origin; uniqueness comes from the existence test of each candidate.
+QString TDM::NewArticleBarcode()
+{
+    auto greatest = MARVEK_.prepare(QStringLiteral("SELECT MAX(CODE_B) AS B_CODE FROM FART"));
+    QString seed = QStringLiteral("00001");
+    if (greatest->executeAndFetch()) {
+        seed = greatest->getString(QStringLiteral("B_CODE"));
+        greatest->close();
+    }
+    QString counter = seed.right(5).rightJustified(5, u'0');
+    auto exists = MARVEK_.prepare(QStringLiteral("SELECT CODE_B FROM FART WHERE CODE_B=:CODE_B"));
+    for (;;) {
+        if (!allDigits(counter))
+            counter = QStringLiteral("00001");
+        const QString candidate = ArticleBarcodeCandidate(counter);
+        exists->setString(QStringLiteral("CODE_B"), candidate);
+        if (!exists->executeAndFetch())
+            return candidate;
+        exists->close();
+        counter = QString::number(counter.toLongLong() + 1).rightJustified(5, u'0');
+    }
+}
+
+// ---- vendor sessions --------------------------------------------------------------
+
+bool TDM::LogOn(int vendor)
+{
+    BusyCursor busy;
+    const QDateTime now = ServerDateTime();
+    {
+        fb::UnitOfWork work(MARVEK_);
+        // A forced log-off meant for an earlier session of this vendor must not
+        // end the one that starts now (the next "DISCONNECT" would find it).
+        auto stale = MARVEK_.prepare(
+            QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+        stale->setInt(QStringLiteral("ID_USER"), vendor).setString(QStringLiteral("PGM"), kProgramCode);
+        stale->execute();
+        auto insert = MARVEK_.prepare(QStringLiteral(
+            "INSERT INTO T_LOGGING       (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM,        ADR_IP, DATE_LOG_OFF, "
+            "TIME_LOG_OFF) VALUES(:ID_USER, :DATE_LOG_ON, :TIME_LOG_ON, :PGM,        :ADR_IP, :DATE_LOG_OFF, "
+            ":TIME_LOG_OFF) "));
+        insert->setInt(QStringLiteral("ID_USER"), vendor)
+            .setDate(QStringLiteral("DATE_LOG_ON"), now.date())
+            .setTime(QStringLiteral("TIME_LOG_ON"), wholeSeconds(now.time()))
+            .setString(QStringLiteral("PGM"), kProgramCode)
+            .setString(QStringLiteral("ADR_IP"), workstationAddress_.left(20)) // an IPv6 address is longer than the column
+            .setNull(QStringLiteral("DATE_LOG_OFF"))
+            .setNull(QStringLiteral("TIME_LOG_OFF"));
+        insert->execute();
+        work.release();
+    }
+    return CommitOrRestore();
+}
+
+bool TDM::LogOff(int vendor)
+{
+    BusyCursor busy;
+    QDateTime now = ServerDateTime();
+    if (!now.isValid())
+        now = QDateTime::currentDateTime();
+    auto update = MARVEK_.prepare(
+        QStringLiteral("UPDATE T_LOGGING SET        DATE_LOG_OFF=:DATE_LOG_OFF,        TIME_LOG_OFF=:TIME_LOG_OFF WHERE "
+                       "ID_USER=:ID_USER AND PGM=:PGM AND       DATE_LOG_OFF IS NULL"));
+    update->setDate(QStringLiteral("DATE_LOG_OFF"), now.date())
+        .setTime(QStringLiteral("TIME_LOG_OFF"), wholeSeconds(now.time()))
+        .setInt(QStringLiteral("ID_USER"), vendor)
+        .setString(QStringLiteral("PGM"), kProgramCode);
+    update->execute();
+    return CommitOrRestore();
+}
+
+bool TDM::IsLoggedOnToday(int vendor)
+{
+    BusyCursor busy;
+    const QDate today = ServerDateTime().date();
+    auto st = MARVEK_.prepare(QStringLiteral("SELECT ID_USER FROM T_LOGGING WHERE (ID_USER=:ID_USER) AND       "
+                                             "(PGM=:PGM) AND       (DATE_LOG_ON=:DATE_LOG_ON) AND       "
+                                             "(DATE_LOG_OFF IS NULL)"));
+    st->setInt(QStringLiteral("ID_USER"), vendor)
+        .setString(QStringLiteral("PGM"), kProgramCode)
+        .setDate(QStringLiteral("DATE_LOG_ON"), today);
+    const bool found = st->executeAndFetch();
+    st->close();
+    return found;
+}
+
+void TDM::OnDisconnectEvent(const QString &)
+{
+    GuardDb(
+        [this] {
+            auto mine = MARVEK_.prepare(
+                QStringLiteral("SELECT ID_USER FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+            mine->setInt(QStringLiteral("ID_USER"), identity_.idVendor).setString(QStringLiteral("PGM"), kProgramCode);
+            if (!mine->executeAndFetch())
+                return; // meant for another till
+            mine->close();
+            auto remove = MARVEK_.prepare(
+                QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+            remove->setInt(QStringLiteral("ID_USER"), identity_.idVendor)
+                .setString(QStringLiteral("PGM"), kProgramCode);
+            remove->execute();
+            CommitOrRestore();
+            ShowInformation(QStringLiteral("YOU WILL BE DISCONNECTED !"));
+            if (MARVEK_.inTransaction())
+                commitSilently();
+            emit disconnectRequested();
+        },
+        &MARVEK_);
+}

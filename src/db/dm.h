@@ -1,0 +1,171 @@
+#pragma once
+// TDM, the data module: owns the one database connection of the process and
+// what is shared around it — creating a missing database and running the
+// creation script, bringing older databases up to date, the commit every write
+// ends with, generators, the server clock, rights, the vendor session log and
+// the "DISCONNECT" listener by which another till forces this vendor off.
+
+#include "db/firebird/fb.h"
+#include "global/app_paths.h"
+#include "global/money.h"
+#include "users/identity.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Where and how to connect: what start-up (or the connection dialog) hands over.
+struct DbConnectionValues {
+    QString protocol = QStringLiteral("firebirdd-2.5");
+    QString path;          // local path, or address ":" path on a server
+    QString workDir;       // folder of the database file (created with a new database)
+    QString serverAddress; // empty in local (embedded) mode
+    QString user = QStringLiteral("SYSDBA");
+    QString password = QStringLiteral("plumtrees");
+
+    static DbConnectionValues fromLocation(const DatabaseLocation &loc, const TiloSettings &settings);
+};
+
+// One row of T_SECUR_CS.
+struct SecurRow {
+    int idSecur = 0;
+    int idVendor = 0;
+    QString objectName;
+    QString objectDesc;
+    int objectType = 0;
+    int typeAcces = 0;
+    int tvLevel = 0;
+    int nbChild = 0;
+};
+
+inline const QString kCommitFailedMessage =
+    QStringLiteral("Les informations n'ont pas été enregistrées ! Elles ont été restaurées.");
+inline const QString kProgramCode = QStringLiteral("C"); // PGM of this program in the log tables
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    // `identity` is the logged-in vendor, owned by the application; it must
+    // outlive the module. `shopName` is written into a new FDOS row.
+    TDM(DbConnectionValues values, const Identity &identity, QString shopName = QStringLiteral("TILO"),
+        QString workstationAddress = {}, QObject *parent = nullptr);
+    ~TDM() override; // runs CloseDatabase
+
+    fb::Connection &connection() { return MARVEK_; }
+    const DbConnectionValues &connectionValues() const { return values_; }
+    void setConnectionValues(const DbConnectionValues &values) { values_ = values; }
+    const QString &shopName() const { return shopName_; }
+    const QString &workstationAddress() const { return workstationAddress_; }
+
+    // Falls back to this when connecting fails. It returns true once the
+    // module is connected (it may change the values and call ConnectDatabase
+    // itself), false to give up. Unset: the failure is reported in a message.
+    std::function<bool()> connectionDialog;
+
+    // Creates a missing local database (and runs the creation script on it),
+    // adds the FDOS row, runs the upgrade steps, opens the rights and starts
+    // listening for "DISCONNECT". False when not connected in the end: the
+    // caller ends the program.
+    bool ConnectDatabase();
+    // Stops listening and detaches. Never throws.
+    void CloseDatabase();
+    bool isConnected() const;
+
+    // Commits; a failed commit is rolled back and reported. False on failure.
+    bool CommitOrRestore();
+
+    qint64 NextGeneratorValue(const QString &generator);
+    // Server clock as "DD/MM/YYYY HH:MM:SS", and the same value typed.
+    QString ServerNow();
+    QDateTime ServerDateTime();
+    // Greatest NOFACT of the table plus 1; 1 when there is none or it is not a number.
+    int NextDocumentNumber(const QString &table);
+
+    // Rights of a vendor on a menu entry of the sales screen. The supervisor
+    // and the manager hold every right; no row means allowed.
+    bool CanOpen(const QString &menuEntry, int vendor);
+    bool CanWrite(const QString &menuEntry, int vendor);
+    // Tells whether a name is an entry of the sales screen's menu; installed by
+    // the sales screen. Unset: no check.
+    void setMenuEntryPredicate(std::function<bool(const QString &)> isMenuEntry)
+    {
+        isMenuEntry_ = std::move(isMenuEntry);
+    }
+    // qSecur: the rights rows of one vendor ("SELECT * FROM T_SECUR_CS WHERE
+    // ID_VENDOR=:ID_VENDOR"). Setting the vendor does not query; SecurRows does.
+    void setSecurVendor(std::optional<int> vendor) { securVendor_ = vendor; }
+    std::optional<int> securVendor() const { return securVendor_; }
+    std::vector<SecurRow> SecurRows();
+
+    // QTE_HA - QTE_VENTE + QTE_STK of GET_QTE_STK (nulls count as 0).
+    Money StockAtDate(int idArt, const QDate &date);
+    QString ArticleDesignation(int idArt); // "??????" when unknown
+    bool ArticleIsUsed(int idArt);         // in ticket lines, purchase lines or stock movements
+    // A new "9898585" EAN-13 code not yet used by an article.
+    QString NewArticleBarcode();
+
+    // Vendor sessions (T_LOGGING, program "C"). LogOn and LogOff return the
+    // result of their commit.
+    bool LogOn(int vendor);
+    bool LogOff(int vendor);
+    bool IsLoggedOnToday(int vendor);
+
+    // Handler of the "DISCONNECT" listener: when the forced log-off is meant
+    // for the logged-in vendor, deletes it, tells the vendor and emits
+    // disconnectRequested.
+    void OnDisconnectEvent(const QString &eventName);
+
+    // Adds event names to the connection's listener (the module itself listens
+    // to "DISCONNECT"); notifications arrive as connection().eventReceived.
+    void listenToEvents(const QStringList &names);
+
+    // The script run on a new database (default: the creation script).
+    void setCreationScript(const QString &script) { creationScript_ = script; }
+
+signals:
+    // The logged-in vendor was forced off from another till: the sales screen
+    // starts its disconnect timer.
+    void disconnectRequested();
+
+private:
+    bool tryConnect(QString *reason);
+    bool createDatabaseFile(QString *reason);
+    void insertShopIdentity();
+    void runUpgradeSteps();
+    bool runUpgradeStep(const std::vector<std::function<void()>> &statements);
+    bool relationExists(const QString &table);
+    bool columnExists(const QString &table, const QString &column);
+    bool generatorExists(const QString &generator);
+    void createMissingTable(const QString &table, const QString &createSql, const QString &generator);
+    void startListening();
+    std::optional<int> accessOf(const QString &menuEntry, int vendor);
+    void commitSilently() noexcept;
+
+    DbConnectionValues values_;
+    const Identity &identity_;
+    QString shopName_;
+    QString workstationAddress_;
+    fb::Connection MARVEK_;
+    QString creationScript_;
+    bool databaseJustCreated_ = false;
+    bool inConnectionDialog_ = false;
+    std::function<bool(const QString &)> isMenuEntry_;
+    std::optional<int> securVendor_;
+    QSet<QString> events_;
+};
+
+// The schema creation script (resource :/db/sql/create_database.sql).
+QString CreationScript();
+// Creates an empty database file (page size 4096, UTF8 by default); throws fb::Error.
+void CreateDatabaseFile(const fb::ConnectParams &params);
+// "9898585" + counter + EAN-13 check digit over the first twelve characters.
+QString ArticleBarcodeCandidate(const QString &counter);
+// EAN-13 check digit of the first twelve characters of `digits`.
+int Ean13CheckDigit(const QString &digits);
