@@ -73,7 +73,7 @@ struct ConnectParams {
     QString user = QStringLiteral("SYSDBA");
     QString password = QStringLiteral("plumtrees");
     QString charset = QStringLiteral("UTF8");
-    int lockTimeoutSeconds = 10;
+    int lockTimeoutSeconds = 10; // > 0 waits that long on a locked row, 0 does not wait, < 0 waits for ever
 };
 
 class Statement;
@@ -88,7 +88,10 @@ public:
 
     // Creates the database file (page size 4096 by default) and leaves it
     // detached. Throws on failure (existing file, bad path, refused user...).
-    static void createDatabase(const ConnectParams &params, int pageSize = 4096);
+    // `defaultCharset` (e.g. "UTF8") is the character set of columns declared
+    // without one; empty leaves Firebird's default (NONE).
+    static void createDatabase(const ConnectParams &params, int pageSize = 4096,
+                               const QString &defaultCharset = {});
 
     void attach(const ConnectParams &params);
     // Rolls back an open transaction, drops listeners and statements, detaches. Never throws.
@@ -107,15 +110,23 @@ public:
     std::unique_ptr<Statement> prepare(const QString &sql);
     Statement &cached(const QString &sql);
 
-    // Executes one statement without parameters (DDL included).
+    // Executes one statement without parameters (DDL included). DDL, here
+    // or through a Statement, is committed as soon as it ran (with whatever
+    // else the transaction held), as isql does by default: Firebird lets
+    // later statements use a new table or column only once it is committed.
     void execute(const QString &sql);
     // Runs a script: ";" ends a statement, "SET TERM x ;" changes the
     // terminator, comments and string literals are respected, "COMMIT;" commits.
-    // Stops at the first failing statement and throws its error.
+    // Parameters are not parsed; isql's own commands (SET SQL DIALECT, SET
+    // NAMES, SET AUTODDL...) are skipped. Stops at the first failing
+    // statement and throws its error; what ran before it stays (DDL is
+    // committed), the rest of the transaction is the caller's to end.
     void executeScript(const QString &script);
 
     // Database events: each notification reaches the thread this object
-    // lives in (the UI thread) as eventReceived(name, count).
+    // lives in (the UI thread) as eventReceived(name, count), count being the
+    // number of posts since the previous notification. Events posted before
+    // listen() are not reported.
     void listen(const QStringList &eventNames);
     void stopListening() noexcept;
 
@@ -146,6 +157,7 @@ public:
 private:
     Connection &c_;
     QString name_;
+    quint64 generation_ = 0; // transaction the savepoint belongs to
     bool done_ = false;
 };
 
@@ -174,6 +186,8 @@ public:
 
     // Runs the statement in the connection's current transaction. For a
     // SELECT (or a procedure with output) it opens a cursor read with next().
+    // Rows must be read before the transaction ends: commit() and
+    // rollback() close open cursors, and next() on one then throws UsageError.
     void execute();
     bool next();          // false after the last row; closes the cursor
     void close() noexcept; // closes an open cursor early

@@ -1,0 +1,419 @@
+#include "db/firebird/fb_internal.h"
+
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+namespace fb {
+
+namespace {
+
+void addString(QByteArray &pb, char tag, const QByteArray &value)
+{
+    if (value.size() > 255)
+        ThrowUsage(QStringLiteral("Paramètre de connexion trop long"));
+    pb += tag;
+    pb += char(value.size());
+    pb += value;
+}
+
+void addInt(QByteArray &pb, char tag, qint32 value)
+{
+    pb += tag;
+    pb += char(4);
+    for (int i = 0; i < 4; ++i)
+        pb += char((quint32(value) >> (8 * i)) & 0xFF);
+}
+
+QByteArray connectionBlock(const ConnectParams &p)
+{
+    QByteArray dpb;
+    dpb += char(isc_dpb_version1);
+    dpb += char(isc_dpb_utf8_filename);
+    dpb += char(0);
+    addString(dpb, isc_dpb_user_name, p.user.toUtf8());
+    addString(dpb, isc_dpb_password, p.password.toUtf8());
+    addString(dpb, isc_dpb_lc_ctype, (p.charset.isEmpty() ? QStringLiteral("UTF8") : p.charset).toUtf8());
+    return dpb;
+}
+
+// ---- event notifications ------------------------------------------------
+// The client library calls the AST on a thread of its own, possibly after
+// the listener was cancelled. It is handed a key, never a pointer: it looks
+// the key up under a lock and, when the registration still exists, posts
+// the notification to the Connection's thread.
+struct AstRegistry {
+    std::mutex mutex;
+    std::unordered_map<quintptr, Connection *> sinks;
+    quintptr nextKey = 1;
+};
+
+AstRegistry &astRegistry()
+{
+    static auto *registry = new AstRegistry; // outlives late callbacks at exit
+    return *registry;
+}
+
+void eventAst(void *arg, ISC_USHORT length, const ISC_UCHAR *updated)
+{
+    const auto key = reinterpret_cast<quintptr>(arg);
+    AstRegistry &r = astRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const auto it = r.sinks.find(key);
+    if (it == r.sinks.end())
+        return;
+    // A cancelled request calls back with nothing.
+    const QByteArray bytes = (length && updated) ? QByteArray(reinterpret_cast<const char *>(updated), length)
+                                                 : QByteArray();
+    Connection *c = it->second;
+    QMetaObject::invokeMethod(
+        c, [c, key, bytes] { c->impl()->onEventNotification(key, bytes); }, Qt::QueuedConnection);
+}
+
+// Counts of an event parameter block, in the order of its names.
+std::vector<quint32> eventCounts(const QByteArray &epb)
+{
+    std::vector<quint32> counts;
+    qsizetype i = 1; // after the version byte
+    while (i < epb.size()) {
+        const int len = static_cast<unsigned char>(epb[i]);
+        i += 1 + len;
+        if (i + 4 > epb.size())
+            break;
+        counts.push_back(quint32(isc_vax_integer(epb.constData() + i, 4)));
+        i += 4;
+    }
+    return counts;
+}
+
+} // namespace
+
+// ---- connection ---------------------------------------------------------
+
+Connection::Connection(QObject *parent) : QObject(parent), d_(std::make_unique<Impl>())
+{
+    d_->q = this;
+}
+
+Connection::~Connection()
+{
+    detach();
+}
+
+void Connection::createDatabase(const ConnectParams &params, int pageSize, const QString &defaultCharset)
+{
+    QByteArray dpb = connectionBlock(params);
+    addInt(dpb, isc_dpb_page_size, pageSize);
+    addInt(dpb, isc_dpb_sql_dialect, 3);
+    if (!defaultCharset.isEmpty())
+        addString(dpb, isc_dpb_set_db_charset, defaultCharset.toUtf8());
+    const QByteArray path = params.database.toUtf8();
+    Status st;
+    isc_db_handle db = 0;
+    if (isc_create_database(&st, 0, path.constData(), &db, short(dpb.size()), dpb.constData(), 0))
+        ThrowStatus(st);
+    Status ignore;
+    isc_detach_database(&ignore, &db);
+}
+
+void Connection::attach(const ConnectParams &params)
+{
+    detach();
+    const QByteArray dpb = connectionBlock(params);
+    const QByteArray path = params.database.toUtf8();
+    Status st;
+    isc_db_handle db = 0;
+    if (isc_attach_database(&st, 0, path.constData(), &db, short(dpb.size()), dpb.constData()))
+        ThrowStatus(st);
+    d_->db = db;
+    d_->lockTimeout = params.lockTimeoutSeconds;
+    params_ = params;
+}
+
+void Connection::detach() noexcept
+{
+    Impl &d = *d_;
+    stopListening();
+    if (!d.db)
+        return;
+    d.cache.clear();
+    for (Statement::Impl *s : std::vector<Statement::Impl *>(d.statements)) {
+        s->release();
+        s->conn = nullptr;
+    }
+    d.statements.clear();
+    rollback();
+    Status st;
+    isc_detach_database(&st, &d.db);
+    d.db = 0;
+}
+
+bool Connection::isAttached() const
+{
+    return d_->db != 0;
+}
+
+bool Connection::inTransaction() const
+{
+    return d_->tr != 0;
+}
+
+void Connection::commit()
+{
+    Impl &d = *d_;
+    if (!d.tr)
+        return;
+    d.closeCursors();
+    Status st;
+    if (isc_commit_transaction(&st, &d.tr))
+        ThrowStatus(st); // the transaction stays open: the caller rolls back
+    d.tr = 0;
+}
+
+void Connection::rollback() noexcept
+{
+    Impl &d = *d_;
+    if (!d.tr)
+        return;
+    d.closeCursors();
+    Status st;
+    isc_rollback_transaction(&st, &d.tr);
+    // Even when the rollback failed (connection gone) the handle is useless now.
+    d.tr = 0;
+}
+
+std::unique_ptr<Statement> Connection::prepare(const QString &sql)
+{
+    return std::unique_ptr<Statement>(new Statement(PrepareStatement(d_.get(), sql, true)));
+}
+
+Statement &Connection::cached(const QString &sql)
+{
+    auto &cache = d_->cache;
+    const auto it = cache.find(sql);
+    if (it != cache.end())
+        return *it->second;
+    std::unique_ptr<Statement> s(new Statement(PrepareStatement(d_.get(), sql, true)));
+    Statement &ref = *s;
+    cache.emplace(sql, std::move(s));
+    return ref;
+}
+
+void Connection::execute(const QString &sql)
+{
+    Statement s(PrepareStatement(d_.get(), sql, false));
+    s.execute();
+    s.close();
+}
+
+void Connection::executeScript(const QString &script)
+{
+    // Commands of the isql tool itself, which a script may carry but the
+    // server does not know.
+    static const QRegularExpression isqlOnly(
+        QStringLiteral("^SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|ECHO|BAIL|LIST|STATS|PLAN|PLANONLY|COUNT|WARNINGS|"
+                       "HEADING|TIME|BLOBDISPLAY|BLOB|WIDTH|ROWCOUNT|SQLDA_DISPLAY)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &stmt : SplitScript(script)) {
+        if (isqlOnly.match(stmt).hasMatch())
+            continue;
+        execute(stmt);
+    }
+}
+
+void Connection::listen(const QStringList &eventNames)
+{
+    Impl &d = *d_;
+    stopListening();
+    d.ensureAttached();
+    if (eventNames.isEmpty())
+        return;
+    QByteArray epb(1, char(1)); // EPB version 1
+    for (const QString &name : eventNames) {
+        const QByteArray n = name.toUtf8();
+        if (n.isEmpty() || n.size() > 255)
+            ThrowUsage(QStringLiteral("Nom d'événement invalide : %1").arg(name));
+        epb += char(n.size());
+        epb += n;
+        epb += QByteArray(4, '\0');
+        d.eventNames.push_back(n);
+    }
+    d.eventBuffer = epb;
+    d.baselineTaken = false;
+    {
+        AstRegistry &r = astRegistry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        d.sinkKey = r.nextKey++;
+        r.sinks.emplace(d.sinkKey, this);
+    }
+    try {
+        d.queueEvents();
+    } catch (...) {
+        stopListening();
+        throw;
+    }
+}
+
+void Connection::stopListening() noexcept
+{
+    Impl &d = *d_;
+    if (d.sinkKey) {
+        AstRegistry &r = astRegistry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.sinks.erase(d.sinkKey);
+    }
+    if (d.eventsQueued && d.db) {
+        Status st;
+        isc_cancel_events(&st, &d.db, &d.eventId);
+    }
+    d.sinkKey = 0;
+    d.eventsQueued = false;
+    d.eventId = 0;
+    d.eventNames.clear();
+    d.eventBuffer.clear();
+}
+
+// ---- Impl ---------------------------------------------------------------
+
+void Connection::Impl::ensureAttached(const QString &sql) const
+{
+    if (!db)
+        ThrowUsage(QStringLiteral("Base de données non connectée"), sql);
+}
+
+isc_tr_handle *Connection::Impl::transaction()
+{
+    ensureAttached();
+    if (tr)
+        return &tr;
+    // Read committed, newest committed version, waiting on locks (with a time-out).
+    QByteArray tpb;
+    tpb += char(isc_tpb_version3);
+    tpb += char(isc_tpb_write);
+    tpb += char(isc_tpb_read_committed);
+    tpb += char(isc_tpb_rec_version);
+    if (lockTimeout == 0) {
+        tpb += char(isc_tpb_nowait);
+    } else {
+        tpb += char(isc_tpb_wait);
+        if (lockTimeout > 0)
+            addInt(tpb, isc_tpb_lock_timeout, lockTimeout);
+    }
+    Status st;
+    if (isc_start_transaction(&st, &tr, 1, &db, static_cast<unsigned short>(tpb.size()), tpb.constData()))
+        ThrowStatus(st);
+    ++generation;
+    return &tr;
+}
+
+void Connection::Impl::closeCursors() noexcept
+{
+    for (Statement::Impl *s : statements) {
+        if (s->cursorOpen) {
+            if (s->handle && db) {
+                Status st;
+                isc_dsql_free_statement(&st, &s->handle, DSQL_close);
+            }
+            s->cursorOpen = false;
+            s->closedByCommit = true;
+        }
+        s->singletonPending = false;
+        s->hasRow = false;
+    }
+}
+
+void Connection::Impl::executeImmediate(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    Status st;
+    if (isc_dsql_execute_immediate(&st, &db, transaction(), 0, text.constData(), 3, nullptr))
+        ThrowStatus(st, sql);
+}
+
+void Connection::Impl::queueEvents()
+{
+    Status st;
+    eventId = 0;
+    if (isc_que_events(&st, &db, &eventId, short(eventBuffer.size()),
+                       reinterpret_cast<const ISC_UCHAR *>(eventBuffer.constData()), eventAst,
+                       reinterpret_cast<void *>(sinkKey)))
+        ThrowStatus(st);
+    eventsQueued = true;
+}
+
+void Connection::Impl::onEventNotification(quintptr key, const QByteArray &updated)
+{
+    if (key != sinkKey || !db)
+        return; // a registration that was cancelled since
+    eventsQueued = false; // the request that called back is spent
+    if (updated.size() != eventBuffer.size())
+        return;
+    const std::vector<quint32> before = eventCounts(eventBuffer);
+    const std::vector<quint32> now = eventCounts(updated);
+    std::vector<std::pair<QString, int>> fired;
+    for (size_t i = 0; i < now.size() && i < before.size() && i < eventNames.size(); ++i)
+        if (now[i] > before[i])
+            fired.emplace_back(QString::fromUtf8(eventNames[i]), int(now[i] - before[i]));
+    eventBuffer = updated;
+    try {
+        queueEvents();
+    } catch (const Error &e) {
+        qWarning("Firebird events: cannot listen again: %s", e.what());
+    }
+    // The first answer to a registration comes at once with the counts as
+    // they stand (posts made before listen() included): a baseline, not a
+    // notification.
+    if (!baselineTaken) {
+        baselineTaken = true;
+        return;
+    }
+    for (const auto &[name, count] : fired) {
+        if (key != sinkKey)
+            break; // a slot stopped listening
+        emit q->eventReceived(name, count);
+    }
+}
+
+// ---- unit of work -------------------------------------------------------
+
+UnitOfWork::UnitOfWork(Connection &c) : c_(c)
+{
+    Connection::Impl *d = c.impl();
+    d->ensureAttached();
+    name_ = QStringLiteral("TILO_UOW_%1").arg(++d->savepointCounter);
+    d->executeImmediate(QStringLiteral("SAVEPOINT ") + name_);
+    generation_ = d->generation;
+}
+
+UnitOfWork::~UnitOfWork()
+{
+    if (done_)
+        return;
+    Connection::Impl *d = c_.impl();
+    // The transaction that held the savepoint already ended: nothing of it is left to undo.
+    if (!d->db || !d->tr || d->generation != generation_)
+        return;
+    try {
+        d->executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
+        d->executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + name_ + QStringLiteral(" ONLY"));
+    } catch (...) {
+        // The part already done must not reach a later commit.
+        c_.rollback();
+    }
+}
+
+void UnitOfWork::release()
+{
+    if (done_)
+        return;
+    done_ = true;
+    Connection::Impl *d = c_.impl();
+    if (d->db && d->tr && d->generation == generation_)
+        d->executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + name_ + QStringLiteral(" ONLY"));
+}
+
+} // namespace fb
