@@ -24,8 +24,7 @@
 namespace {
 
 constexpr int kArticles = 30000;
-const QString kLookup =
-    QStringLiteral("SELECT ID, DESIGNATION, PRICE, VAT FROM ARTICLE WHERE CODE = :CODE");
+const QString kLookup = QStringLiteral("SELECT ID, DESIGNATION, PRICE, VAT FROM ARTICLE WHERE CODE = :CODE");
 
 QString cacheDir()
 {
@@ -53,23 +52,23 @@ QString ensureDatabase()
     {
         fb::Connection c;
         c.attach(p);
-        c.executeScript(QStringLiteral(
-            "CREATE TABLE ARTICLE (ID INTEGER NOT NULL PRIMARY KEY,"
-            " CODE VARCHAR(20) CHARACTER SET UTF8 NOT NULL,"
-            " DESIGNATION VARCHAR(60) CHARACTER SET UTF8,"
-            " PRICE DECIMAL(15,2), VAT DECIMAL(15,2));"
-            "SET TERM ^ ;"
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN"
-            "  WHILE (I <= %1) DO BEGIN"
-            "    INSERT INTO ARTICLE VALUES (:I, '613' || LPAD(:I, 10, '0'), 'Article n° ' || :I,"
-            "                                :I * 0.37 + 1, 19);"
-            "    I = I + 1;"
-            "  END "
-            "END^"
-            "SET TERM ; ^"
-            "COMMIT;"
-            "CREATE INDEX IDX_ARTICLE_CODE ON ARTICLE (CODE);")
-                            .arg(kArticles));
+        c.executeScript(
+            QStringLiteral("CREATE TABLE ARTICLE (ID INTEGER NOT NULL PRIMARY KEY,"
+                           " CODE VARCHAR(20) CHARACTER SET UTF8 NOT NULL,"
+                           " DESIGNATION VARCHAR(60) CHARACTER SET UTF8,"
+                           " PRICE DECIMAL(15,2), VAT DECIMAL(15,2));"
+                           "SET TERM ^ ;"
+                           "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN"
+                           "  WHILE (I <= %1) DO BEGIN"
+                           "    INSERT INTO ARTICLE VALUES (:I, '613' || LPAD(:I, 10, '0'), 'Article n° ' || :I,"
+                           "                                :I * 0.37 + 1, 19);"
+                           "    I = I + 1;"
+                           "  END "
+                           "END^"
+                           "SET TERM ; ^"
+                           "COMMIT;"
+                           "CREATE INDEX IDX_ARTICLE_CODE ON ARTICLE (CODE);")
+                .arg(kArticles));
         c.commit();
     }
     if (!QFile::rename(building, path))
@@ -134,8 +133,17 @@ void BM_BareFbclient(benchmark::State &state)
     const char dpb[] = {isc_dpb_version1, isc_dpb_lc_ctype, 4, 'U', 'T', 'F', '8'};
     ck(isc_attach_database(ck.st, 0, path.constData(), &db, sizeof dpb, dpb), "attach");
     isc_tr_handle tr = 0;
-    const char tpb[] = {isc_tpb_version3, isc_tpb_write,      isc_tpb_read_committed, isc_tpb_rec_version,
-                        isc_tpb_wait,     isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
+    const char tpb[] = {isc_tpb_version3,
+                        isc_tpb_write,
+                        isc_tpb_read_committed,
+                        isc_tpb_rec_version,
+                        isc_tpb_wait,
+                        isc_tpb_lock_timeout,
+                        4,
+                        10,
+                        0,
+                        0,
+                        0};
     ck(isc_start_transaction(ck.st, &tr, 1, &db, sizeof tpb, tpb), "start");
     isc_stmt_handle stmt = 0;
     ck(isc_dsql_allocate_statement(ck.st, &db, &stmt), "allocate");

@@ -19,7 +19,8 @@ TEST_F(EmbeddedDbTest, NamedParametersBindEveryUseCaseInsensitively)
     for (int i = 1; i <= 3; ++i)
         ins->setInt(QStringLiteral(":id"), i).setString(QStringLiteral("Code"), QStringLiteral("C%1").arg(i)).execute();
     // one name, two places; a literal that looks like a parameter stays text
-    auto sel = db_.prepare(QStringLiteral("SELECT ID, ':ID' AS LIT FROM PARENT WHERE ID = :ID OR ID = :Id + 1 ORDER BY ID"));
+    auto sel =
+        db_.prepare(QStringLiteral("SELECT ID, ':ID' AS LIT FROM PARENT WHERE ID = :ID OR ID = :Id + 1 ORDER BY ID"));
     EXPECT_EQ(sel->parameterNames(), QStringList{QStringLiteral("ID")});
     sel->setInt(QStringLiteral("id"), 2);
     sel->execute();
@@ -42,9 +43,24 @@ TEST_F(EmbeddedDbTest, NamedParametersBindEveryUseCaseInsensitively)
     EXPECT_THROW(sel->getInt(QStringLiteral("ID")), fb::UsageError); // no current row
 }
 
+TEST_F(EmbeddedDbTest, ValuesOfAnotherTypeAreConvertedByFirebird)
+{
+    db_.execute(
+        QStringLiteral("INSERT INTO T (ID, TXT, DT, TS) VALUES (7, '42', '2024-03-01', '2024-03-01 10:20:30')"));
+    auto s = db_.prepare(QStringLiteral("SELECT ID FROM T WHERE ID = :ID AND TXT = :TXT AND DT = :DT AND TS > :TS"));
+    s->setString(QStringLiteral("ID"), QStringLiteral("7")).setInt(QStringLiteral("TXT"), 42);
+    s->setDateTime(QStringLiteral("DT"), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    s->setDate(QStringLiteral("TS"), QDate(2024, 3, 1));
+    ASSERT_TRUE(s->executeAndFetch());
+    EXPECT_EQ(s->getInt(QStringLiteral("ID")), 7);
+    s->setString(QStringLiteral("ID"), QStringLiteral("seven"));
+    EXPECT_THROW(s->execute(), fb::Error); // Firebird's conversion error, not a silent zero
+}
+
 TEST_F(EmbeddedDbTest, AffectedRowsReturningAndProcedures)
 {
-    auto ins = db_.prepare(QStringLiteral("INSERT INTO PARENT (ID, CODE) VALUES (:ID, :CODE) RETURNING ID * 10 AS TEN"));
+    auto ins =
+        db_.prepare(QStringLiteral("INSERT INTO PARENT (ID, CODE) VALUES (:ID, :CODE) RETURNING ID * 10 AS TEN"));
     ins->setInt(QStringLiteral("ID"), 4).setString(QStringLiteral("CODE"), QStringLiteral("A"));
     ASSERT_TRUE(ins->executeAndFetch());
     EXPECT_EQ(ins->getInt(QStringLiteral("TEN")), 40);
@@ -101,6 +117,29 @@ TEST_F(EmbeddedDbTest, CachedStatementsAreReusedAndDieWithTheAttachment)
     EXPECT_EQ(c.getString(QStringLiteral("CODE")), QStringLiteral("UN")); // committed before detach
 }
 
+TEST_F(EmbeddedDbTest, StatementsFreeTheirServerHandles)
+{
+    auto live = [&] {
+        db_.commit(); // monitoring tables are a snapshot per transaction
+        auto s = db_.prepare(QStringLiteral("SELECT COUNT(*) AS N FROM MON$STATEMENTS "
+                                            "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+        EXPECT_TRUE(s->executeAndFetch());
+        const qint64 n = s->getInt(QStringLiteral("N"));
+        s->close();
+        return n;
+    };
+    const qint64 before = live();
+    for (int i = 0; i < 30; ++i) {
+        auto s = db_.prepare(QStringLiteral("SELECT ID FROM PARENT WHERE ID > :ID"));
+        s->setInt(QStringLiteral("ID"), i).execute(); // dropped with its cursor open
+        db_.execute(QStringLiteral("INSERT INTO PARENT (ID) VALUES (%1)").arg(i));
+        EXPECT_THROW(db_.prepare(QStringLiteral("SELEC %1").arg(i)), fb::Error);
+        EXPECT_THROW(db_.execute(QStringLiteral("INSERT INTO PARENT (ID) VALUES (%1)").arg(i)),
+                     fb::ConstraintViolation);
+    }
+    EXPECT_EQ(live(), before);
+}
+
 TEST_F(EmbeddedDbTest, TransactionStartsLazilyAndEndsWithCommitOrRollback)
 {
     EXPECT_FALSE(db_.inTransaction());
@@ -138,20 +177,19 @@ TEST_F(EmbeddedDbTest, DdlIsUsableByTheNextStatement)
 
 TEST_F(EmbeddedDbTest, ScriptWithTerminatorsCommentsAndCommit)
 {
-    db_.executeScript(QStringLiteral(
-        "SET SQL DIALECT 3;\n"
-        "/* lookup table; with a comment */\n"
-        "CREATE GENERATOR GEN_ID_FAM;\n"
-        "CREATE TABLE FFAM (ID_FAM INTEGER NOT NULL PRIMARY KEY, LIBELLE VARCHAR(40));\n"
-        "SET TERM ^ ;\n"
-        "CREATE TRIGGER FFAM_BI FOR FFAM ACTIVE BEFORE INSERT POSITION 0 AS\n"
-        "BEGIN\n"
-        "  NEW.ID_FAM = GEN_ID(GEN_ID_FAM, 1); -- overwrites the key; really\n"
-        "END^\n"
-        "SET TERM ; ^\n"
-        "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'a;b ''c''');\n"
-        "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, ':NOT_A_PARAM');\n"
-        "COMMIT WORK;\n"));
+    db_.executeScript(QStringLiteral("SET SQL DIALECT 3;\n"
+                                     "/* lookup table; with a comment */\n"
+                                     "CREATE GENERATOR GEN_ID_FAM;\n"
+                                     "CREATE TABLE FFAM (ID_FAM INTEGER NOT NULL PRIMARY KEY, LIBELLE VARCHAR(40));\n"
+                                     "SET TERM ^ ;\n"
+                                     "CREATE TRIGGER FFAM_BI FOR FFAM ACTIVE BEFORE INSERT POSITION 0 AS\n"
+                                     "BEGIN\n"
+                                     "  NEW.ID_FAM = GEN_ID(GEN_ID_FAM, 1); -- overwrites the key; really\n"
+                                     "END^\n"
+                                     "SET TERM ; ^\n"
+                                     "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'a;b ''c''');\n"
+                                     "INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, ':NOT_A_PARAM');\n"
+                                     "COMMIT WORK;\n"));
     EXPECT_FALSE(db_.inTransaction());
     auto s = db_.prepare(QStringLiteral("SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY ID_FAM"));
     s->execute();
@@ -164,7 +202,8 @@ TEST_F(EmbeddedDbTest, ScriptWithTerminatorsCommentsAndCommit)
 
     // the first failing statement stops the script with its own error
     try {
-        db_.executeScript(QStringLiteral("INSERT INTO FFAM (LIBELLE) VALUES ('x');\nSELEC 1 FROM FFAM;\nINSERT INTO FFAM (LIBELLE) VALUES ('y');"));
+        db_.executeScript(QStringLiteral(
+            "INSERT INTO FFAM (LIBELLE) VALUES ('x');\nSELEC 1 FROM FFAM;\nINSERT INTO FFAM (LIBELLE) VALUES ('y');"));
         FAIL() << "no error";
     } catch (const fb::Error &e) {
         EXPECT_EQ(e.sql(), QStringLiteral("SELEC 1 FROM FFAM"));
@@ -239,10 +278,10 @@ TEST_F(EmbeddedDbTest, ErrorsCarryFirebirdsDiagnostics)
 
     db_.execute(QStringLiteral("INSERT INTO PARENT (ID, CODE) VALUES (1, 'A')"));
     const char16_t *violations[] = {
-        u"INSERT INTO PARENT (ID) VALUES (1)",                        // primary key
-        u"INSERT INTO PARENT (ID, CODE) VALUES (2, 'A')",             // unique
-        u"INSERT INTO CHILD (ID, PARENT_ID, QTY) VALUES (1, 7, 1)",   // foreign key
-        u"INSERT INTO CHILD (ID, PARENT_ID, QTY) VALUES (1, 1, -1)",  // check
+        u"INSERT INTO PARENT (ID) VALUES (1)",                         // primary key
+        u"INSERT INTO PARENT (ID, CODE) VALUES (2, 'A')",              // unique
+        u"INSERT INTO CHILD (ID, PARENT_ID, QTY) VALUES (1, 7, 1)",    // foreign key
+        u"INSERT INTO CHILD (ID, PARENT_ID, QTY) VALUES (1, 1, -1)",   // check
         u"INSERT INTO CHILD (ID, PARENT_ID, QTY) VALUES (1, 1, NULL)", // not null
     };
     for (const char16_t *sql : violations) {

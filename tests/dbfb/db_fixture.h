@@ -31,11 +31,11 @@ void RemoveTestDatabase(const fb::ConnectParams &params);
 QString ServerPassword();
 
 // Skips (locally) or fails (with CI set) when the server is unreachable.
-#define TILO_REQUIRE_SERVER(why)                                                                                      \
-    do {                                                                                                              \
-        if (qEnvironmentVariableIsSet("CI"))                                                                          \
-            FAIL() << "Firebird server unreachable: " << (why).toStdString();                                        \
-        GTEST_SKIP() << "Firebird server on 127.0.0.1:3050 unreachable (start it with scripts/firebird-server.sh "    \
-                        "start): "                                                                                    \
-                     << (why).toStdString();                                                                          \
+#define TILO_REQUIRE_SERVER(why)                                                                                       \
+    do {                                                                                                               \
+        if (qEnvironmentVariableIsSet("CI"))                                                                           \
+            FAIL() << "Firebird server unreachable: " << (why).toStdString();                                          \
+        GTEST_SKIP() << "Firebird server on 127.0.0.1:3050 unreachable (start it with scripts/firebird-server.sh "     \
+                        "start): "                                                                                     \
+                     << (why).toStdString();                                                                           \
     } while (0)

@@ -119,8 +119,9 @@ TEST_P(TwoConnections, SameRowUpdatedTwiceIsRetryable)
 TEST_P(TwoConnections, PostedEventReachesTheOtherConnectionOnTheUiThread)
 {
     QThread *seenOn = nullptr;
-    QObject::connect(&a_, &fb::Connection::eventReceived, &a_,
-                     [&](const QString &, int) { seenOn = QThread::currentThread(); }, Qt::DirectConnection);
+    QObject::connect(
+        &a_, &fb::Connection::eventReceived, &a_, [&](const QString &, int) { seenOn = QThread::currentThread(); },
+        Qt::DirectConnection);
     QSignalSpy spy(&a_, &fb::Connection::eventReceived);
     a_.listen({QStringLiteral("DISCONNECT"), QStringLiteral("PARENT UPDATED")});
     spin(300);

@@ -37,19 +37,19 @@ TEST_P(DecimalRoundTrip, ExactThroughScaledColumns)
     EXPECT_FALSE(sel->next());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, DecimalRoundTrip,
-    ::testing::Values(DecimalCase{u"0.01", u"0.01", u"0.01", u"0.0100"},
-                      DecimalCase{u"0.8325", u"0.83", u"0.83", u"0.8325"},
-                      DecimalCase{u"0.125", u"0.13", u"0.13", u"0.1250"},
-                      DecimalCase{u"-0.125", u"-0.13", u"-0.13", u"-0.1250"},
-                      DecimalCase{u"-12345678901.2345", u"-12345678901.23", u"-12345678901.23", u"-12345678901.2345"},
-                      DecimalCase{u"0", u"0", u"0.00", u"0.0000"},
-                      // the largest DECIMAL(18,4) is the largest Money
-                      DecimalCase{u"922337203685477.5807", u"922337203685477.58", u"922337203685477.58",
-                                  u"922337203685477.5807"},
-                      DecimalCase{u"-922337203685477.5808", u"-922337203685477.58", u"-922337203685477.58",
-                                  u"-922337203685477.5808"}));
+INSTANTIATE_TEST_SUITE_P(Values, DecimalRoundTrip,
+                         ::testing::Values(DecimalCase{u"0.01", u"0.01", u"0.01", u"0.0100"},
+                                           DecimalCase{u"0.8325", u"0.83", u"0.83", u"0.8325"},
+                                           DecimalCase{u"0.125", u"0.13", u"0.13", u"0.1250"},
+                                           DecimalCase{u"-0.125", u"-0.13", u"-0.13", u"-0.1250"},
+                                           DecimalCase{u"-12345678901.2345", u"-12345678901.23", u"-12345678901.23",
+                                                       u"-12345678901.2345"},
+                                           DecimalCase{u"0", u"0", u"0.00", u"0.0000"},
+                                           // the largest DECIMAL(18,4) is the largest Money
+                                           DecimalCase{u"922337203685477.5807", u"922337203685477.58",
+                                                       u"922337203685477.58", u"922337203685477.5807"},
+                                           DecimalCase{u"-922337203685477.5808", u"-922337203685477.58",
+                                                       u"-922337203685477.58", u"-922337203685477.5808"}));
 
 TEST_F(EmbeddedDbTest, NumbersReadAsTextIntegerAndMoney)
 {
@@ -61,8 +61,8 @@ TEST_F(EmbeddedDbTest, NumbersReadAsTextIntegerAndMoney)
     };
     const Case cases[] = {
         {u"CAST(12.5 AS DECIMAL(15,2))", u"12.50", 12, u"12.5"},
-        {u"CAST(-0.05 AS NUMERIC(9,2))", u"-0.05", 0, u"-0.05"},        // 32-bit storage
-        {u"CAST(-1.5 AS NUMERIC(4,1))", u"-1.5", -1, u"-1.5"},          // 16-bit storage
+        {u"CAST(-0.05 AS NUMERIC(9,2))", u"-0.05", 0, u"-0.05"}, // 32-bit storage
+        {u"CAST(-1.5 AS NUMERIC(4,1))", u"-1.5", -1, u"-1.5"},   // 16-bit storage
         {u"CAST(42 AS INTEGER)", u"42", 42, u"42"},
         {u"CAST(-7 AS SMALLINT)", u"-7", -7, u"-7"},
         {u"CAST(1.234567 AS NUMERIC(18,6))", u"1.234567", 1, u"1.2346"}, // Money keeps four decimals
@@ -96,7 +96,8 @@ TEST_F(EmbeddedDbTest, FloatingValuesThatAreNotExactAreRefusedAsMoney)
 TEST_F(EmbeddedDbTest, MoneyBoundToIntegerAndTextParameters)
 {
     // Firebird converts the scaled value to whatever the parameter is.
-    auto s = db_.prepare(QStringLiteral("SELECT CAST(:A AS INTEGER) AS I, CAST(:B AS VARCHAR(30)) AS S FROM RDB$DATABASE"));
+    auto s =
+        db_.prepare(QStringLiteral("SELECT CAST(:A AS INTEGER) AS I, CAST(:B AS VARCHAR(30)) AS S FROM RDB$DATABASE"));
     s->setMoney(QStringLiteral("A"), M(u"2.5")).setMoney(QStringLiteral("B"), M(u"-3.1416"));
     ASSERT_TRUE(s->executeAndFetch());
     EXPECT_EQ(s->getInt(QStringLiteral("I")), 3);
@@ -108,9 +109,13 @@ TEST_F(EmbeddedDbTest, Utf8TextRoundTrip)
     const QString cafe = QStringLiteral("Café crème");
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80 €");
     auto ins = db_.prepare(QStringLiteral("INSERT INTO T (ID, TXT, CH, MEMO) VALUES (:ID, :TXT, :CH, :MEMO)"));
-    ins->setInt(QStringLiteral("ID"), 1).setString(QStringLiteral("TXT"), cafe).setString(QStringLiteral("CH"), QStringLiteral("é"));
+    ins->setInt(QStringLiteral("ID"), 1)
+        .setString(QStringLiteral("TXT"), cafe)
+        .setString(QStringLiteral("CH"), QStringLiteral("é"));
     ins->setString(QStringLiteral("MEMO"), cafe + emoji).execute();
-    ins->setInt(QStringLiteral("ID"), 2).setString(QStringLiteral("TXT"), emoji).setString(QStringLiteral("CH"), QStringLiteral("ééééé"));
+    ins->setInt(QStringLiteral("ID"), 2)
+        .setString(QStringLiteral("TXT"), emoji)
+        .setString(QStringLiteral("CH"), QStringLiteral("ééééé"));
     ins->execute();
     auto sel = db_.prepare(QStringLiteral("SELECT TXT, CH, MEMO FROM T WHERE TXT = :TXT"));
     sel->setString(QStringLiteral("TXT"), cafe);
@@ -162,7 +167,9 @@ TEST_F(EmbeddedDbTest, DatesTimesAndTimestamps)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
         ++id;
-        ins->setInt(QStringLiteral("ID"), id).setDate(QStringLiteral("DT"), c.date).setTime(QStringLiteral("TM"), c.time);
+        ins->setInt(QStringLiteral("ID"), id)
+            .setDate(QStringLiteral("DT"), c.date)
+            .setTime(QStringLiteral("TM"), c.time);
         ins->setDateTime(QStringLiteral("TS"), QDateTime(c.date, c.time)).execute();
         sel->setInt(QStringLiteral("ID"), id);
         ASSERT_TRUE(sel->executeAndFetch());
@@ -199,7 +206,9 @@ TEST_F(EmbeddedDbTest, BlobsOfBytesAndText)
     for (int i = 0; i < 200000; ++i) // several segments, every byte value
         bytes += char(i * 7 % 256);
     auto ins = db_.prepare(QStringLiteral("INSERT INTO T (ID, BIN, MEMO) VALUES (:ID, :BIN, :MEMO)"));
-    ins->setInt(QStringLiteral("ID"), 1).setBlob(QStringLiteral("BIN"), bytes).setString(QStringLiteral("MEMO"), QStringLiteral("Café"));
+    ins->setInt(QStringLiteral("ID"), 1)
+        .setBlob(QStringLiteral("BIN"), bytes)
+        .setString(QStringLiteral("MEMO"), QStringLiteral("Café"));
     ins->execute();
     ins->setInt(QStringLiteral("ID"), 2).setBlob(QStringLiteral("BIN"), QByteArray()).setNull(QStringLiteral("MEMO"));
     ins->execute();
@@ -221,7 +230,9 @@ TEST_F(EmbeddedDbTest, NullsBothWays)
                                           "VALUES (1, :D2, :TXT, :DT, :TM, :TS, :BIN, :SMALL)"));
     ins->setMoney(QStringLiteral("D2"), M(u"1")).setString(QStringLiteral("TXT"), QStringLiteral("x"));
     ins->setNull(QStringLiteral("D2")).setNull(QStringLiteral("TXT")); // a value then NULL: NULL wins
-    ins->setDate(QStringLiteral("DT"), QDate()).setTime(QStringLiteral("TM"), QTime()).setDateTime(QStringLiteral("TS"), QDateTime());
+    ins->setDate(QStringLiteral("DT"), QDate())
+        .setTime(QStringLiteral("TM"), QTime())
+        .setDateTime(QStringLiteral("TS"), QDateTime());
     ins->execute(); // BIN and SMALL never bound: NULL
     auto sel = db_.prepare(QStringLiteral("SELECT * FROM T"));
     ASSERT_TRUE(sel->executeAndFetch());

@@ -67,8 +67,8 @@ void eventAst(void *arg, ISC_USHORT length, const ISC_UCHAR *updated)
     if (it == r.sinks.end())
         return;
     // A cancelled request calls back with nothing.
-    const QByteArray bytes = (length && updated) ? QByteArray(reinterpret_cast<const char *>(updated), length)
-                                                 : QByteArray();
+    const QByteArray bytes =
+        (length && updated) ? QByteArray(reinterpret_cast<const char *>(updated), length) : QByteArray();
     Connection *c = it->second;
     QMetaObject::invokeMethod(
         c, [c, key, bytes] { c->impl()->onEventNotification(key, bytes); }, Qt::QueuedConnection);
@@ -348,7 +348,7 @@ void Connection::Impl::queueEvents()
 void Connection::Impl::onEventNotification(quintptr key, const QByteArray &updated)
 {
     if (key != sinkKey || !db)
-        return; // a registration that was cancelled since
+        return;           // a registration that was cancelled since
     eventsQueued = false; // the request that called back is spent
     if (updated.size() != eventBuffer.size())
         return;

@@ -80,14 +80,14 @@ void ThrowStatus(const Status &st, const QString &sql)
         throw UpdateConflict(message, sqlCode, gds, sql);
     if (has(codes, isc_deadlock))
         throw Deadlock(message, sqlCode, gds, sql);
-    static const ISC_STATUS lost[] = {isc_network_error, isc_net_read_err,  isc_net_write_err,   isc_shutdown,
-                                      isc_conn_lost,     isc_att_shutdown,  isc_lost_db_connection, isc_shutinprog,
-                                      isc_net_connect_err, isc_net_connect_listen_err};
+    static const ISC_STATUS lost[] = {
+        isc_network_error, isc_net_read_err,       isc_net_write_err, isc_shutdown,        isc_conn_lost,
+        isc_att_shutdown,  isc_lost_db_connection, isc_shutinprog,    isc_net_connect_err, isc_net_connect_listen_err};
     for (ISC_STATUS c : lost)
         if (has(codes, c))
             throw ConnectionLost(message, sqlCode, gds, sql);
-    static const ISC_STATUS constraint[] = {isc_unique_key_violation, isc_no_dup,      isc_foreign_key,
-                                            isc_not_valid,            isc_not_valid_for, isc_check_constraint};
+    static const ISC_STATUS constraint[] = {
+        isc_unique_key_violation, isc_no_dup, isc_foreign_key, isc_not_valid, isc_not_valid_for, isc_check_constraint};
     for (ISC_STATUS c : constraint)
         if (has(codes, c))
             throw ConstraintViolation(message, sqlCode, gds, sql);

@@ -69,7 +69,7 @@ class UsageError : public Error {
 
 // ---- connection ---------------------------------------------------------
 struct ConnectParams {
-    QString database;          // "/path/X.FDB" (embedded) or "host:/path/X.FDB" / "host/port:path" (server)
+    QString database; // "/path/X.FDB" (embedded) or "host:/path/X.FDB" / "host/port:path" (server)
     QString user = QStringLiteral("SYSDBA");
     QString password = QStringLiteral("plumtrees");
     QString charset = QStringLiteral("UTF8");
@@ -90,8 +90,7 @@ public:
     // detached. Throws on failure (existing file, bad path, refused user...).
     // `defaultCharset` (e.g. "UTF8") is the character set of columns declared
     // without one; empty leaves Firebird's default (NONE).
-    static void createDatabase(const ConnectParams &params, int pageSize = 4096,
-                               const QString &defaultCharset = {});
+    static void createDatabase(const ConnectParams &params, int pageSize = 4096, const QString &defaultCharset = {});
 
     void attach(const ConnectParams &params);
     // Rolls back an open transaction, drops listeners and statements, detaches. Never throws.
@@ -189,13 +188,25 @@ public:
     // Rows must be read before the transaction ends: commit() and
     // rollback() close open cursors, and next() on one then throws UsageError.
     void execute();
-    bool next();          // false after the last row; closes the cursor
+    bool next();           // false after the last row; closes the cursor
     void close() noexcept; // closes an open cursor early
     // execute() + next(): true when a first row came back.
     bool executeAndFetch();
     int affectedRows() const; // rows touched by the last INSERT/UPDATE/DELETE
 
-    // Current row, by column name (or alias) or by index.
+    // Current row, by column name (or alias) or by index. A getter that
+    // cannot give its type from a column throws UsageError.
+    //  getInt: integers; decimals truncated toward zero; text holding an integer.
+    //  getMoney: integers and decimals exactly (more than four decimals round
+    //    half away from zero); text holding an amount; a floating column only
+    //    when its shortest decimal text has at most four decimals.
+    //  getString: text as UTF-8 (a CHAR column keeps its padding up to its
+    //    declared length); decimals with all their decimals ("12.50");
+    //    dates "DD/MM/YYYY", times "HH:MM:SS", timestamps "DD/MM/YYYY HH:MM:SS";
+    //    blobs decoded as UTF-8.
+    //  getDate / getTime / getDateTime: DATE, TIME, TIMESTAMP (a timestamp
+    //    gives its date or time, a date gives midnight).
+    //  getBlob: blob bytes, or the bytes of a text column.
     int columnCount() const;
     QString columnName(int index) const;
     int columnIndex(const QString &name) const; // -1 when absent
@@ -203,8 +214,8 @@ public:
     bool isNull(int index) const;
     qint64 getInt(const QString &column, qint64 ifNull = 0) const;
     Money getMoney(const QString &column, Money ifNull = Money()) const; // integers and decimals
-    QString getString(const QString &column) const;     // any column as text; NULL -> empty
-    QDate getDate(const QString &column) const;          // invalid when NULL
+    QString getString(const QString &column) const;                      // any column as text; NULL -> empty
+    QDate getDate(const QString &column) const;                          // invalid when NULL
     QTime getTime(const QString &column) const;
     QDateTime getDateTime(const QString &column) const;
     QByteArray getBlob(const QString &column) const;

@@ -56,7 +56,7 @@ struct Connection::Impl {
 
     // Events.
     std::vector<QByteArray> eventNames; // UTF-8
-    QByteArray eventBuffer;              // EPB holding the counts last seen
+    QByteArray eventBuffer;             // EPB holding the counts last seen
     ISC_LONG eventId = 0;
     quintptr sinkKey = 0; // key of this registration in the AST registry (0: none)
     bool eventsQueued = false;
@@ -72,7 +72,7 @@ struct Connection::Impl {
 
 struct Statement::Impl {
     Connection::Impl *conn = nullptr;
-    QString sql;   // as given
+    QString sql;     // as given
     QByteArray dsql; // with "?" placeholders, UTF-8, NUL-terminated
     isc_stmt_handle handle = 0;
     int type = 0; // isc_info_sql_stmt_*

@@ -78,8 +78,8 @@ qsizetype skipBlanksAndComments(const QString &s, qsizetype i)
             ++i;
             continue;
         }
-        const bool comment = (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') ||
-                             (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*');
+        const bool comment =
+            (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') || (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*');
         if (!comment)
             break;
         i = skipQuotedOrComment(s, i);

@@ -182,7 +182,9 @@ void Statement::Impl::release() noexcept
     hasRow = false;
 }
 
-Statement::Statement(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+Statement::Statement(std::unique_ptr<Impl> d) : d_(std::move(d))
+{
+}
 
 Statement::~Statement() = default;
 
@@ -245,10 +247,9 @@ std::unique_ptr<Statement::Impl> PrepareStatement(Connection::Impl *conn, const 
     }
     const int nIn = p->in.count();
     if (nIn != int(names.size()))
-        ThrowUsage(QStringLiteral("Paramètres non nommés dans la requête (%1 attendus, %2 nommés)")
-                       .arg(nIn)
-                       .arg(names.size()),
-                   sql);
+        ThrowUsage(
+            QStringLiteral("Paramètres non nommés dans la requête (%1 attendus, %2 nommés)").arg(nIn).arg(names.size()),
+            sql);
 
     // Input positions: every one NULL until bound, buffers sized for the described type.
     p->inputs.resize(nIn);
@@ -327,8 +328,7 @@ char *prepareSlot(Statement::Impl &d, int i, short type, short scale, short subT
     return s.buf.data();
 }
 
-template <typename T>
-void setFixed(Statement::Impl &d, const QString &name, short type, short scale, T value)
+template <typename T> void setFixed(Statement::Impl &d, const QString &name, short type, short scale, T value)
 {
     for (int i : findParam(d, name).positions)
         std::memcpy(prepareSlot(d, i, type, scale, 0, sizeof(T)), &value, sizeof(T));
@@ -597,8 +597,7 @@ int Statement::affectedRows() const
         p += 2;
         const int value = int(isc_vax_integer(p, len));
         p += len;
-        if (code == isc_info_req_insert_count || code == isc_info_req_update_count ||
-            code == isc_info_req_delete_count)
+        if (code == isc_info_req_insert_count || code == isc_info_req_update_count || code == isc_info_req_delete_count)
             rows += value;
     }
     return rows;
@@ -754,7 +753,10 @@ QByteArray readBlob(const Statement::Impl &d, const XSQLVAR &v)
 
 QString typeError(const QString &what, int index, const Statement::Impl &d)
 {
-    return QStringLiteral("La colonne %1 (%2) ne se lit pas comme %3").arg(d.columnNames[size_t(index)]).arg(index).arg(what);
+    return QStringLiteral("La colonne %1 (%2) ne se lit pas comme %3")
+        .arg(d.columnNames[size_t(index)])
+        .arg(index)
+        .arg(what);
 }
 
 } // namespace
