@@ -75,8 +75,7 @@ BarcodeGraphic EncodeBarcode(BarcodeType type, const QString &data, bool showTex
 
     g.ok = true;
     g.modules = sym->width;
-    g.encoded = type == BarcodeType::Ean13 ? QString::fromLatin1(reinterpret_cast<const char *>(sym->text))
-                                           : code;
+    g.encoded = type == BarcodeType::Ean13 ? QString::fromLatin1(reinterpret_cast<const char *>(sym->text)) : code;
     const zint_vector *v = sym->vector;
     g.width = v->width / kUnitsPerModule;
     g.height = v->height / kUnitsPerModule;
@@ -88,8 +87,8 @@ BarcodeGraphic EncodeBarcode(BarcodeType type, const QString &data, bool showTex
     }
     for (const zint_vector_string *s = v->strings; s; s = s->next) {
         BarcodeGraphic::Text t;
-        t.text = plainText.isEmpty() ? QString::fromUtf8(reinterpret_cast<const char *>(s->text), s->length)
-                                     : plainText;
+        t.text =
+            plainText.isEmpty() ? QString::fromUtf8(reinterpret_cast<const char *>(s->text), s->length) : plainText;
         t.x = s->x / kUnitsPerModule;
         t.y = s->y / kUnitsPerModule;
         t.size = s->fsize / kUnitsPerModule;

@@ -115,11 +115,21 @@ QValidator::State PageSpinBox::validate(QString &input, int &pos) const
     return digits.match(input).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
 }
 
+void PageSpinBox::fixup(QString &input) const
+{
+    bool ok = false;
+    const qlonglong v = input.trimmed().toLongLong(&ok);
+    if (ok)
+        input = QString::number(std::clamp<qlonglong>(v, minimum(), maximum()));
+    else
+        QSpinBox::fixup(input);
+}
+
 const QStringList &TfrmPreview::ZoomTexts()
 {
-    static const QStringList texts = {QStringLiteral("200 %"), QStringLiteral("150 %"), QStringLiteral("100 %"),
-                                      QStringLiteral(" 75 %"), QStringLiteral(" 50 %"), QStringLiteral(" 25 %"),
-                                      QStringLiteral("Largeur de page")};
+    static const QStringList texts = {
+        QStringLiteral("200 %"), QStringLiteral("150 %"), QStringLiteral("100 %"),          QStringLiteral(" 75 %"),
+        QStringLiteral(" 50 %"), QStringLiteral(" 25 %"), QStringLiteral("Largeur de page")};
     return texts;
 }
 
@@ -145,7 +155,10 @@ TfrmPreview::TfrmPreview(ReportDocument doc, IniFile &ini, QWidget *parent) : Tf
     setDocument(std::move(doc));
 }
 
-TfrmPreview::~TfrmPreview() { setBusy(false); }
+TfrmPreview::~TfrmPreview()
+{
+    setBusy(false);
+}
 
 void TfrmPreview::setBusy(bool busy)
 {
@@ -190,7 +203,8 @@ void TfrmPreview::buildUi()
     sePage_->setRange(1, 1);
     sePage_->setEnabled(false);
     lPage->setBuddy(sePage_);
-    sbFirstPage_ = tool(QStringLiteral("sbFirstPage"), QStringLiteral("premiére page"), QStyle::SP_MediaSkipBackward, {});
+    sbFirstPage_ =
+        tool(QStringLiteral("sbFirstPage"), QStringLiteral("premiére page"), QStyle::SP_MediaSkipBackward, {});
     sbPreviousPage_ =
         tool(QStringLiteral("sbPreviousPage"), QStringLiteral("page précédente"), QStyle::SP_MediaSeekBackward, {});
     sbNextPage_ = tool(QStringLiteral("sbNextPage"), QStringLiteral("page suivante"), QStyle::SP_MediaSeekForward, {});
@@ -368,11 +382,20 @@ void TfrmPreview::sbLastPageClick()
     refreshButtons();
 }
 
-double TfrmPreview::zoomFactor() const { return view_->scale(); }
+double TfrmPreview::zoomFactor() const
+{
+    return view_->scale();
+}
 
-QString TfrmPreview::statusText(int panel) const { return panel == 1 ? status1_->text() : status2_->text(); }
+QString TfrmPreview::statusText(int panel) const
+{
+    return panel == 1 ? status1_->text() : status2_->text();
+}
 
-void TfrmPreview::cmbZoomChange() { applyZoom(); }
+void TfrmPreview::cmbZoomChange()
+{
+    applyZoom();
+}
 
 void TfrmPreview::applyZoom()
 {
@@ -397,9 +420,15 @@ bool TfrmPreview::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool TfrmPreview::hasPrinter() const { return !QPrinterInfo::availablePrinters().isEmpty(); }
+bool TfrmPreview::hasPrinter() const
+{
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
 
-bool TfrmPreview::execPrintDialog(QPrintDialog &dialog) { return dialog.exec() == QDialog::Accepted; }
+bool TfrmPreview::execPrintDialog(QPrintDialog &dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
 
 QString TfrmPreview::askPdfFileName(const QString &suggested)
 {
@@ -454,7 +483,8 @@ void TfrmPreview::btnSavePdfClick()
     if (base.isEmpty())
         base = QStringLiteral("Tilo");
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = askPdfFileName(QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(base + QStringLiteral(".pdf")));
+    QString path =
+        askPdfFileName(QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(base + QStringLiteral(".pdf")));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

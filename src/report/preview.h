@@ -32,6 +32,7 @@ public:
 
 protected:
     QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
 };
 
 class TfrmPreview : public QWidget {

@@ -110,7 +110,10 @@ struct BandInstance {
     std::vector<ReportControl *> pageDependent; // system data printed once the page is known
 };
 
-QString upper(const QString &s) { return s.trimmed().toUpper(); }
+QString upper(const QString &s)
+{
+    return s.trimmed().toUpper();
+}
 
 } // namespace
 
@@ -580,37 +583,81 @@ struct ReportRunState {
 
 // ---- ReportContext ------------------------------------------------------------
 
-ReportLayout &ReportContext::layout() { return s_->work; }
-PageSetup &ReportContext::page() { return s_->work.page; }
-ReportControl &ReportContext::control(const QString &name) { return s_->work.controlRef(name); }
-BandDef &ReportContext::band(const QString &name) { return s_->work.bandRef(name); }
-void ReportContext::setText(const QString &c, const QString &text) { control(c).text = text; }
-void ReportContext::setVisible(const QString &c, bool visible) { control(c).visible = visible; }
+ReportLayout &ReportContext::layout()
+{
+    return s_->work;
+}
+PageSetup &ReportContext::page()
+{
+    return s_->work.page;
+}
+ReportControl &ReportContext::control(const QString &name)
+{
+    return s_->work.controlRef(name);
+}
+BandDef &ReportContext::band(const QString &name)
+{
+    return s_->work.bandRef(name);
+}
+void ReportContext::setText(const QString &c, const QString &text)
+{
+    control(c).text = text;
+}
+void ReportContext::setVisible(const QString &c, bool visible)
+{
+    control(c).visible = visible;
+}
 void ReportContext::moveTo(const QString &c, double left, double top)
 {
     ReportControl &ctl = control(c);
     ctl.left = left;
     ctl.top = top;
 }
-int ReportContext::row() const { return s_->row; }
-int ReportContext::rowCount() const { return s_->rowCount(); }
-int ReportContext::pageNumber() const { return s_->pageNumber; }
-QDateTime ReportContext::now() const { return s_->now; }
+int ReportContext::row() const
+{
+    return s_->row;
+}
+int ReportContext::rowCount() const
+{
+    return s_->rowCount();
+}
+int ReportContext::pageNumber() const
+{
+    return s_->pageNumber;
+}
+QDateTime ReportContext::now() const
+{
+    return s_->now;
+}
 ReportValue ReportContext::value(const QString &field) const
 {
     if (!s_->data() || s_->row < 0 || s_->row >= s_->rowCount())
         return {};
     return s_->data()->value(s_->row, field);
 }
-Money ReportContext::money(const QString &field) const { return ReportValueMoney(value(field)); }
-QString ReportContext::string(const QString &field) const { return ReportValueText(value(field)); }
+Money ReportContext::money(const QString &field) const
+{
+    return ReportValueMoney(value(field));
+}
+QString ReportContext::string(const QString &field) const
+{
+    return ReportValueText(value(field));
+}
 
 // ---- Report -----------------------------------------------------------------
 
-Report::Report(ReportLayout layout) : layout_(std::move(layout)) {}
+Report::Report(ReportLayout layout) : layout_(std::move(layout))
+{
+}
 
-void Report::beforePrint(const QString &band, BandHook hook) { bandHooks_[upper(band)] = std::move(hook); }
-void Report::onPrint(const QString &control, ControlHook hook) { controlHooks_[upper(control)] = std::move(hook); }
+void Report::beforePrint(const QString &band, BandHook hook)
+{
+    bandHooks_[upper(band)] = std::move(hook);
+}
+void Report::onPrint(const QString &control, ControlHook hook)
+{
+    controlHooks_[upper(control)] = std::move(hook);
+}
 
 ReportDocument Report::run() const
 {

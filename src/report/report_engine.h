@@ -33,6 +33,8 @@ public:
     ReportControl &control(const QString &name);
     BandDef &band(const QString &name);
 
+    // The caption of a label, or the data of a barcode. A data field prints
+    // its field: change what it prints in its onPrint hook.
     void setText(const QString &control, const QString &text);
     void setVisible(const QString &control, bool visible);
     void moveTo(const QString &control, double left, double top);
@@ -40,7 +42,7 @@ public:
     int row() const;      // current data row, -1 before the first one
     int rowCount() const; // 0 without a data source
     int pageNumber() const;
-    QDateTime now() const; // the moment the run started (or the one set on the report)
+    QDateTime now() const;                         // the moment the run started (or the one set on the report)
     ReportValue value(const QString &field) const; // of the current row; NULL without one
     Money money(const QString &field) const;
     QString string(const QString &field) const;

@@ -15,8 +15,14 @@ int mulDivRound(int value, int num, int den)
 }
 } // namespace
 
-int PointsToPixels(int pt) { return mulDivRound(pt, 96, 72); }
-int PixelsToPoints(int px) { return mulDivRound(px, 72, 96); }
+int PointsToPixels(int pt)
+{
+    return mulDivRound(pt, 96, 72);
+}
+int PixelsToPoints(int px)
+{
+    return mulDivRound(px, 72, 96);
+}
 
 ReportFont ReportFont::pixels(const QString &family, int px, bool bold, bool italic, bool underline)
 {
@@ -34,8 +40,14 @@ ReportFont ReportFont::points(const QString &family, int pt, bool bold, bool ita
     return pixels(family, PointsToPixels(pt), bold, italic, underline);
 }
 
-int ReportFont::pointSize() const { return PixelsToPoints(pixelSize); }
-void ReportFont::setPointSize(int pt) { pixelSize = PointsToPixels(pt); }
+int ReportFont::pointSize() const
+{
+    return PixelsToPoints(pixelSize);
+}
+void ReportFont::setPointSize(int pt)
+{
+    pixelSize = PointsToPixels(pt);
+}
 
 int ReportFont::styleBits() const
 {

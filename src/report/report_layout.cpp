@@ -5,8 +5,7 @@
 #include <stdexcept>
 
 namespace {
-template <typename Vec>
-auto findByName(Vec &v, const QString &name) -> decltype(&v.front())
+template <typename Vec> auto findByName(Vec &v, const QString &name) -> decltype(&v.front())
 {
     for (auto &e : v)
         if (e.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -15,10 +14,22 @@ auto findByName(Vec &v, const QString &name) -> decltype(&v.front())
 }
 } // namespace
 
-BandDef *ReportLayout::band(const QString &name) { return findByName(bands, name); }
-const BandDef *ReportLayout::band(const QString &name) const { return findByName(bands, name); }
-ReportControl *ReportLayout::control(const QString &name) { return findByName(controls, name); }
-const ReportControl *ReportLayout::control(const QString &name) const { return findByName(controls, name); }
+BandDef *ReportLayout::band(const QString &name)
+{
+    return findByName(bands, name);
+}
+const BandDef *ReportLayout::band(const QString &name) const
+{
+    return findByName(bands, name);
+}
+ReportControl *ReportLayout::control(const QString &name)
+{
+    return findByName(controls, name);
+}
+const ReportControl *ReportLayout::control(const QString &name) const
+{
+    return findByName(controls, name);
+}
 
 BandDef &ReportLayout::bandRef(const QString &name)
 {
@@ -31,8 +42,7 @@ ReportControl &ReportLayout::controlRef(const QString &name)
 {
     if (ReportControl *c = control(name))
         return *c;
-    throw std::invalid_argument(
-        QStringLiteral("Elément inconnu dans %1 : %2").arg(this->name, name).toStdString());
+    throw std::invalid_argument(QStringLiteral("Elément inconnu dans %1 : %2").arg(this->name, name).toStdString());
 }
 
 BandDef &ReportLayout::addBand(const QString &name, BandKind kind, double height)
@@ -67,9 +77,8 @@ ReportControl &ReportLayout::addLabel(const QString &band, const QString &name, 
     return c;
 }
 
-ReportControl &ReportLayout::addDataText(const QString &band, const QString &name, QRectF rect,
-                                         const QString &field, const QString &mask, const ReportFont &font,
-                                         TextAlign align)
+ReportControl &ReportLayout::addDataText(const QString &band, const QString &name, QRectF rect, const QString &field,
+                                         const QString &mask, const ReportFont &font, TextAlign align)
 {
     ReportControl &c = addControl(band, name, ControlKind::DataText, rect);
     c.field = field;

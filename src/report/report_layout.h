@@ -50,12 +50,12 @@ struct BandFrame {
 struct BandDef {
     QString name;
     BandKind kind = BandKind::Detail;
-    double height = 0;        // pixels
-    bool enabled = true;      // a disabled band never prints
-    QColor color;             // invalid: no fill
+    double height = 0;   // pixels
+    bool enabled = true; // a disabled band never prints
+    QColor color;        // invalid: no fill
     BandFrame frame;
-    QString groupField;       // group header: a change of this field starts a group
-    QString groupFooter;      // group header: name of its footer band, if any
+    QString groupField;  // group header: a change of this field starts a group
+    QString groupFooter; // group header: name of its footer band, if any
 };
 
 struct ReportControl {

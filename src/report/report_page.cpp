@@ -11,7 +11,10 @@
 
 #include <algorithm>
 
-QSizeF ReportPage::sizePx() const { return {MmToPx(widthMm), MmToPx(heightMm)}; }
+QSizeF ReportPage::sizePx() const
+{
+    return {MmToPx(widthMm), MmToPx(heightMm)};
+}
 
 std::vector<const TextItem *> ReportPage::texts() const
 {
@@ -42,8 +45,7 @@ std::vector<const TextItem *> ReportPage::textsOf(const QString &control) const
 const BarcodeItem *ReportPage::barcode(const QString &control) const
 {
     for (const PageItem &it : items)
-        if (const auto *b = std::get_if<BarcodeItem>(&it);
-            b && b->control.compare(control, Qt::CaseInsensitive) == 0)
+        if (const auto *b = std::get_if<BarcodeItem>(&it); b && b->control.compare(control, Qt::CaseInsensitive) == 0)
             return b;
     return nullptr;
 }

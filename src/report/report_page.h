@@ -27,7 +27,7 @@ struct TextLine {
 struct TextItem {
     QString control;
     QString band;
-    QRectF rect; // the control's box; drawing is clipped to it
+    QRectF rect;  // the control's box; drawing is clipped to it
     QString text; // the whole text, as printed
     std::vector<TextLine> lines;
     ReportFont font;

@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -55,4 +56,18 @@ bool PrintDocument(const ReportDocument &doc, QPrinter &printer, int from, int t
     if (!painter.end())
         return fail(QStringLiteral("L'impression a échoué."));
     return true;
+}
+
+bool PrintOnDefaultPrinter(const ReportDocument &doc, QString *error)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        if (error)
+            *error = QStringLiteral("Aucune imprimante n'est installée sur ce poste : impression impossible.");
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDuplex(QPrinter::DuplexNone);
+    printer.setPaperSource(QPrinter::Auto);
+    return PrintDocument(doc, printer, 0, 0, 1, error);
 }

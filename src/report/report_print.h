@@ -13,3 +13,8 @@ class QPrinter;
 // with `error` set when the printer refuses the job.
 bool PrintDocument(const ReportDocument &doc, QPrinter &printer, int from = 0, int to = 0, int copies = 1,
                    QString *error = nullptr);
+
+// Prints every page once on the system's default printer (a receipt printed
+// without preview). Returns false with `error` set, in French, when there is
+// no printer or the printer refuses the job.
+bool PrintOnDefaultPrinter(const ReportDocument &doc, QString *error = nullptr);

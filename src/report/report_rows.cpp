@@ -17,7 +17,10 @@ int atLeastOne(double px)
     return v <= 1 ? 1 : static_cast<int>(std::min(v, 32767L));
 }
 
-QString flag(bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); }
+QString flag(bool b)
+{
+    return b ? QStringLiteral("T") : QStringLiteral("F");
+}
 
 std::optional<bool> readFlag(const std::optional<QString> &v)
 {
@@ -62,7 +65,10 @@ std::optional<TextAlign> readAlign(const std::optional<QString> &v)
 
 } // namespace
 
-QString ReportLayoutKey(const ReportLayout &layout) { return layout.name.trimmed().toUpper(); }
+QString ReportLayoutKey(const ReportLayout &layout)
+{
+    return layout.name.trimmed().toUpper();
+}
 
 std::vector<ReportRow> LayoutToReportRows(const ReportLayout &layout, ReportRowColumns columns)
 {
@@ -134,8 +140,8 @@ ApplyRowsResult ApplyReportRows(ReportLayout &layout, const std::vector<ReportRo
         if (r.pWidth)
             c->width = *r.pWidth;
         if (c->isText()) {
-            const bool fontTouched = (r.fName && !r.fName->trimmed().isEmpty()) || (r.fSize && *r.fSize > 0) ||
-                                     r.fStyle.has_value();
+            const bool fontTouched =
+                (r.fName && !r.fName->trimmed().isEmpty()) || (r.fSize && *r.fSize > 0) || r.fStyle.has_value();
             if (fontTouched && c->font.family.isEmpty())
                 c->font = layout.baseFont; // the control gets its own font from now on
             if (r.fName && !r.fName->trimmed().isEmpty())

@@ -16,15 +16,15 @@ struct ReportRow {
     QString reportName; // REPORTNAME CHAR(60)
     QString compName;   // COMPNAME CHAR(40)
     std::optional<int> pLeft, pTop, pHeight, pWidth;
-    std::optional<QString> fName; // FNAME CHAR(40)
-    std::optional<int> fSize;     // points
-    std::optional<int> fStyle;    // 1 bold, 2 italic, 4 underline, 8 strike-out
-    std::optional<QString> transparent; // "T" / "F"
+    std::optional<QString> fName;                          // FNAME CHAR(40)
+    std::optional<int> fSize;                              // points
+    std::optional<int> fStyle;                             // 1 bold, 2 italic, 4 underline, 8 strike-out
+    std::optional<QString> transparent;                    // "T" / "F"
     std::optional<int> tMargin, lMargin, rMargin, bMargin; // page margins, pixels
-    std::optional<QString> caption; // CHAR(200)
-    std::optional<int> visible;     // 1 / 0
-    std::optional<QString> alignment; // "L", "C", "R"
-    std::optional<QString> wordWrap;  // "T" / "F"
+    std::optional<QString> caption;                        // CHAR(200)
+    std::optional<int> visible;                            // 1 / 0
+    std::optional<QString> alignment;                      // "L", "C", "R"
+    std::optional<QString> wordWrap;                       // "T" / "F"
 
     friend bool operator==(const ReportRow &, const ReportRow &) = default;
 };
@@ -40,8 +40,7 @@ enum class ReportRowColumns {
 // One row per control of every band, in band order. Positions and sizes of 1
 // or less are written as 1; FNAME/FSIZE only for text controls (FSIZE in
 // points); CAPTION only for labels, truncated to the column's 200 characters.
-std::vector<ReportRow> LayoutToReportRows(const ReportLayout &layout,
-                                          ReportRowColumns columns = ReportRowColumns::All);
+std::vector<ReportRow> LayoutToReportRows(const ReportLayout &layout, ReportRowColumns columns = ReportRowColumns::All);
 
 struct ApplyRowsResult {
     int applied = 0;

@@ -6,7 +6,16 @@
 
 inline constexpr double kReportDpi = 96.0;
 
-inline constexpr double MmToPx(double mm) { return mm * kReportDpi / 25.4; }
-inline constexpr double PxToMm(double px) { return px * 25.4 / kReportDpi; }
+inline constexpr double MmToPx(double mm)
+{
+    return mm * kReportDpi / 25.4;
+}
+inline constexpr double PxToMm(double px)
+{
+    return px * 25.4 / kReportDpi;
+}
 // Whole pixels, as a screen-pixel column of the REPORT table stores them.
-inline int MmToWholePx(double mm) { return static_cast<int>(std::lround(MmToPx(mm))); }
+inline int MmToWholePx(double mm)
+{
+    return static_cast<int>(std::lround(MmToPx(mm)));
+}
