@@ -97,6 +97,7 @@ TEST(ReportOutput, PdfOfSeveralPagesAndOfARange)
     ASSERT_EQ(doc.pageCount(), 3);
     const QString all = dir.file(QStringLiteral("all.pdf"));
     ASSERT_TRUE(WritePdf(doc, all));
+    keepSample(all);
     EXPECT_EQ(pdfPageSizes(all).size(), 3u);
     EXPECT_EQ(pdfText(all).count(QStringLiteral("1.0.0.1")), 3); // the footer on every page
 
@@ -167,9 +168,15 @@ TEST(ReportOutput, ThirtyLineReceiptRendersQuickly)
     t.start();
     const QImage img = RenderPageImage(doc.page(1), 1.0);
     const double paintMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    std::printf("30-line receipt: layout %.2f ms (median of 20), painted at 100 %% in %.2f ms\n", medianMs, paintMs);
+    TestDir dir;
+    t.start();
+    ASSERT_TRUE(WritePdf(doc, dir.file(QStringLiteral("t30.pdf"))));
+    const double pdfMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    std::printf("30-line receipt: layout %.2f ms (median of 20), painted at 100 %% in %.2f ms, PDF in %.2f ms\n",
+                medianMs, paintMs, pdfMs);
     RecordProperty("layout_ms", QString::number(medianMs, 'f', 2).toStdString());
     RecordProperty("paint_ms", QString::number(paintMs, 'f', 2).toStdString());
+    RecordProperty("pdf_ms", QString::number(pdfMs, 'f', 2).toStdString());
 
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.page(1).textsOf(QStringLiteral("ldbDesig")).size(), 30u);
