@@ -141,6 +141,45 @@ TEST(ReportOutput, PrinterGetsThePageRangeAndCopies)
     EXPECT_EQ(pdfText(out).count(QStringLiteral("1.0.0.1")), 4);
 }
 
+TEST(ReportOutput, ShapesPicturesAndBackgroundsArePainted)
+{
+    ReportLayout l;
+    l.name = QStringLiteral("RptDessin");
+    l.page.widthMm = 50;
+    l.page.heightMm = 30;
+    l.addBand(QStringLiteral("bdTitle"), BandKind::Title, 100);
+    ReportControl &box =
+        l.addShape(QStringLiteral("bdTitle"), QStringLiteral("shpBox"), {10, 10, 40, 20}, ShapeKind::Rectangle, 2);
+    box.brushColor = QColor(255, 0, 0);
+    QImage green(10, 10, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    ReportControl &pic =
+        l.addImage(QStringLiteral("bdTitle"), QStringLiteral("imgLogo"), {60, 10, 30, 30}, green, false);
+    pic.center = true;
+    l.addImage(QStringLiteral("bdTitle"), QStringLiteral("imgWide"), {100, 10, 60, 20}, green, true);
+    ReportControl &label = l.addLabel(QStringLiteral("bdTitle"), QStringLiteral("lBand"), {10, 50, 80, 20}, {});
+    label.transparent = false;
+    label.background = QColor(0, 0, 255);
+
+    const ReportDocument doc = Report(l).run();
+    const ReportPage &p = doc.page(1);
+    for (const PageItem &it : p.items)
+        if (const auto *i = std::get_if<ImageItem>(&it)) {
+            if (i->control == QStringLiteral("imgLogo")) {
+                EXPECT_EQ(i->target, QRectF(70, 20, 10, 10)); // natural size, centred in its box
+            } else {
+                EXPECT_EQ(i->target, QRectF(100, 10, 60, 20)); // stretched over its box
+            }
+        }
+    const QImage img = RenderPageImage(p, 2.0);
+    EXPECT_EQ(img.pixelColor(2 * 30, 2 * 20), QColor(255, 0, 0));     // inside the box
+    EXPECT_EQ(img.pixelColor(2 * 10 + 1, 2 * 20), QColor(0, 0, 0));   // its 2-pixel outline
+    EXPECT_EQ(img.pixelColor(2 * 75, 2 * 25), QColor(0, 200, 0));     // the centred picture
+    EXPECT_EQ(img.pixelColor(2 * 65, 2 * 15), QColor(255, 255, 255)); // around it: paper
+    EXPECT_EQ(img.pixelColor(2 * 155, 2 * 25), QColor(0, 200, 0));    // the stretched one
+    EXPECT_EQ(img.pixelColor(2 * 50, 2 * 60), QColor(0, 0, 255));     // an opaque label
+}
+
 TEST(ReportOutput, DirectPrintingWithoutAPrinterSaysSo)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
