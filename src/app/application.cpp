@@ -106,7 +106,7 @@ int RunTilo(int argc, char *argv[])
 
     Identity identity;
     ServerClock clock;
-    TDM dm(location, settings.dbUser, settings.dbPassword, shopName, address, identity);
+    TDM dm(DbConnectionValues::fromLocation(location, settings), identity, shopName, address);
     CounterServices services{settings, ini, folders, location, address, shopName, dm, identity, clock, rclock};
     TfrmVente_Caisse screen(services);
 

@@ -4,7 +4,8 @@
 #include "db/firebird/fb.h"
 #include "global/messages.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -20,13 +21,13 @@ int &failedCounter()
 struct BusyCursor {
     BusyCursor()
     {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
     ~BusyCursor()
     {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::restoreOverrideCursor();
     }
 };
 
