@@ -155,10 +155,12 @@ TEST_F(EmbeddedDbTest, TransactionStartsLazilyAndEndsWithCommitOrRollback)
     db_.commit();
     EXPECT_EQ(countRows(db_, QStringLiteral("PARENT")), 1);
 
-    // a cursor does not survive the end of its transaction
-    auto sel = db_.prepare(QStringLiteral("SELECT ID FROM PARENT"));
-    sel->execute();
+    // a cursor does not survive the end of its transaction; its current row does
+    db_.execute(QStringLiteral("INSERT INTO PARENT (ID) VALUES (3)"));
+    auto sel = db_.prepare(QStringLiteral("SELECT ID FROM PARENT ORDER BY ID"));
+    ASSERT_TRUE(sel->executeAndFetch());
     db_.commit();
+    EXPECT_EQ(sel->getInt(QStringLiteral("ID")), 2);
     EXPECT_THROW(sel->next(), fb::UsageError);
     EXPECT_TRUE(sel->executeAndFetch());
 }

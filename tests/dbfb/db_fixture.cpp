@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <stdexcept>
 
 const QString kTestSchema = QStringLiteral(R"(
 CREATE DOMAIN DEC_15_2 AS DECIMAL(15,2);
@@ -30,12 +31,38 @@ SET TERM ; ^
 COMMIT;
 )");
 
+namespace {
+
+// The schema is built once per run into a template; each test gets a copy.
+QString templateDatabase()
+{
+    static TestDir dir;
+    static const QString path = [] {
+        fb::ConnectParams p;
+        p.database = dir.file(QStringLiteral("TEMPLATE.FDB"));
+        fb::Connection::createDatabase(p);
+        fb::Connection c;
+        c.attach(p);
+        c.executeScript(kTestSchema);
+        return p.database;
+    }();
+    return path;
+}
+
+void copyTemplate(const QString &to)
+{
+    if (!QFile::copy(templateDatabase(), to))
+        throw std::runtime_error("cannot copy the template database");
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
 void EmbeddedDbTest::SetUp()
 {
     params_.database = dir_.file(QStringLiteral("TEST.FDB"));
-    fb::Connection::createDatabase(params_);
+    copyTemplate(params_.database);
     db_.attach(params_);
-    db_.executeScript(kTestSchema);
 }
 
 std::string ModeName(const ::testing::TestParamInfo<Mode> &info)
@@ -54,18 +81,17 @@ bool CreateTestDatabase(Mode mode, const TestDir &dir, fb::ConnectParams *params
     static std::atomic<int> counter{0};
     if (mode == Mode::Embedded) {
         params->database = dir.file(QStringLiteral("SHARED.FDB"));
-    } else {
-        // The server runs as user firebird and writes only where it may.
-        params->database = QStringLiteral("127.0.0.1:/tmp/tilo-fbserver/dbfb-%1-%2.fdb")
-                               .arg(QCoreApplication::applicationPid())
-                               .arg(++counter);
-        params->password = ServerPassword();
+        copyTemplate(params->database);
+        return true;
     }
+    // The server runs as user firebird and writes only where it may.
+    params->database = QStringLiteral("127.0.0.1:/tmp/tilo-fbserver/dbfb-%1-%2.fdb")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(++counter);
+    params->password = ServerPassword();
     try {
         fb::Connection::createDatabase(*params);
     } catch (const fb::Error &e) {
-        if (mode == Mode::Embedded)
-            throw;
         *why = e.message();
         return false;
     }

@@ -10,7 +10,7 @@
 // Domains and tables the tests write to.
 extern const QString kTestSchema;
 
-// Builds the schema into a new embedded database.
+// A new embedded database holding the schema (a copy of a template built once per run).
 class EmbeddedDbTest : public ::testing::Test {
 protected:
     void SetUp() override;

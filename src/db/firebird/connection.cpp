@@ -321,8 +321,7 @@ void Connection::Impl::closeCursors() noexcept
             s->cursorOpen = false;
             s->closedByCommit = true;
         }
-        s->singletonPending = false;
-        s->hasRow = false;
+        // The current row stays readable: its values are in our buffers.
     }
 }
 

@@ -185,8 +185,9 @@ public:
 
     // Runs the statement in the connection's current transaction. For a
     // SELECT (or a procedure with output) it opens a cursor read with next().
-    // Rows must be read before the transaction ends: commit() and
-    // rollback() close open cursors, and next() on one then throws UsageError.
+    // Rows must be fetched before the transaction ends: commit() and
+    // rollback() close open cursors, and next() on one then throws UsageError
+    // (the row already fetched stays readable).
     void execute();
     bool next();           // false after the last row; closes the cursor
     void close() noexcept; // closes an open cursor early

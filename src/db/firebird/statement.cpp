@@ -14,6 +14,9 @@ constexpr int kDialect = 3;
 // Day 0 of Firebird dates (17 November 1858) as a Julian day number.
 constexpr qint64 kFirebirdEpochJulianDay = 2400001;
 constexpr int kBlobChunk = 32 * 1024;
+constexpr qsizetype kMaxVarying = 32765; // longest VARCHAR value Firebird takes
+constexpr short kOctets = 1;             // character set ids
+constexpr short kUtf8 = 4;
 
 constexpr std::int64_t kPow10[] = {1LL,
                                    10LL,
@@ -385,18 +388,23 @@ Statement &Statement::setString(const QString &name, const QString &value)
             setBlobData(*d_, i, value.toUtf8());
             continue;
         }
-        const qsizetype maxBytes = value.size() * 3;
-        if (maxBytes > 32765)
+        // Encode into the slot's own buffer (room for the worst case), then
+        // describe it: the described length while the text fits, so the
+        // message Firebird sees keeps its format from one execution to the next.
+        const size_t worst = size_t(value.size()) * 3 + 2;
+        if (s.buf.size() < worst) {
+            s.buf.resize(worst);
+            d_->in.var(i).sqldata = s.buf.data();
+        }
+        const qsizetype n = encodeUtf8(value, s.buf.data() + 2);
+        if (n > kMaxVarying)
             ThrowUsage(QStringLiteral("Texte trop long pour le paramètre %1").arg(name), d_->sql);
-        // Keep the described length when the text fits, so the message format
-        // Firebird sees does not change from one execution to the next.
-        const int cap = std::max<int>(isTextType(s.describedType) ? s.describedLen : 0, int(maxBytes));
+        const int len = std::max<int>(isTextType(s.describedType) ? s.describedLen : 0, int(n));
         // A text parameter keeps its character set; anything else gets UTF-8 text to convert.
-        const short sub = isTextType(s.describedType) ? s.describedSubType : short(4);
-        char *buf = prepareSlot(*d_, i, SQL_VARYING, 0, sub, cap);
-        const qsizetype n = encodeUtf8(value, buf + 2);
-        const auto len = static_cast<unsigned short>(n);
-        std::memcpy(buf, &len, 2);
+        const short sub = isTextType(s.describedType) ? s.describedSubType : kUtf8;
+        char *buf = prepareSlot(*d_, i, SQL_VARYING, 0, sub, len);
+        const auto actual = static_cast<unsigned short>(n);
+        std::memcpy(buf, &actual, 2);
     }
     return *this;
 }
@@ -436,10 +444,11 @@ Statement &Statement::setBlob(const QString &name, const QByteArray &value)
             setBlobData(*d_, i, value);
             continue;
         }
-        if (value.size() > 32765)
+        if (value.size() > kMaxVarying)
             ThrowUsage(QStringLiteral("Données trop longues pour le paramètre %1").arg(name), d_->sql);
-        const int cap = std::max<int>(isTextType(s.describedType) ? s.describedLen : 0, int(value.size()));
-        char *buf = prepareSlot(*d_, i, SQL_VARYING, 0, short(1) /* OCTETS */, cap);
+        const bool text = isTextType(s.describedType);
+        const int cap = std::max<int>(text ? s.describedLen : 0, int(value.size()));
+        char *buf = prepareSlot(*d_, i, SQL_VARYING, 0, text ? s.describedSubType : kOctets, cap);
         const auto len = static_cast<unsigned short>(value.size());
         std::memcpy(buf, &len, 2);
         std::memcpy(buf + 2, value.constData(), size_t(value.size()));
