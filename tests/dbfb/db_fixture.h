@@ -30,12 +30,12 @@ void RemoveTestDatabase(const fb::ConnectParams &params);
 // The SYSDBA password of the test server.
 QString ServerPassword();
 
-// Skips (locally) or fails (with CI set) when the server is unreachable.
+// Skips (locally) or fails (with CI set) when the server cannot be used.
 #define TILO_REQUIRE_SERVER(why)                                                                                       \
     do {                                                                                                               \
         if (qEnvironmentVariableIsSet("CI"))                                                                           \
-            FAIL() << "Firebird server unreachable: " << (why).toStdString();                                          \
-        GTEST_SKIP() << "Firebird server on 127.0.0.1:3050 unreachable (start it with scripts/firebird-server.sh "     \
+            FAIL() << "Firebird server unusable: " << (why).toStdString();                                             \
+        GTEST_SKIP() << "Firebird server on 127.0.0.1:3050 unusable (start it with scripts/firebird-server.sh "        \
                         "start): "                                                                                     \
                      << (why).toStdString();                                                                           \
     } while (0)

@@ -72,7 +72,7 @@ struct ConnectParams {
     QString database; // "/path/X.FDB" (embedded) or "host:/path/X.FDB" / "host/port:path" (server)
     QString user = QStringLiteral("SYSDBA");
     QString password = QStringLiteral("plumtrees");
-    QString charset = QStringLiteral("UTF8");
+    QString charset = QStringLiteral("UTF8"); // the layer reads and writes text as UTF-8: keep UTF8
     int lockTimeoutSeconds = 10; // > 0 waits that long on a locked row, 0 does not wait, < 0 waits for ever
 };
 
