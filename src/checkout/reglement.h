@@ -1,0 +1,125 @@
+#pragma once
+// TfrmReglement, "Règlement": the payment of the ticket in progress. It takes
+// what the customer hands over (notes and coins, one cheque), shows the change,
+// identifies a loyalty card and takes its bonus off, then records the sale and
+// prints the receipt. The rules live in Payment, CustomerCards, SaleRecorder
+// and the receipt forms; this window wires them to its controls.
+
+#include "checkout/loyalty.h"
+#include "checkout/payment.h"
+#include "checkout/sale_recorder.h"
+#include "counter/counter_params.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class IniFile;
+class MoneyEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ReceiptOutput;
+class ServerClock;
+class TDM;
+class TfrmVente_Caisse;
+class TicketModel;
+struct Identity;
+struct TiloSettings;
+
+// What the sales screen hands to the payment window; it owns all of it.
+struct PaymentServices {
+    TDM &dm;
+    TiloSettings &settings;
+    IniFile &ini;
+    const Identity &identity;
+    const ServerClock &clock;
+    CounterParams params;
+    ShopIdentity shop;
+    QString programFolder;
+    ReceiptOutput &output;
+    // The sales screen's total label, and its totals after a re-pricing.
+    std::function<void(const QString &)> showScreenTotal;
+    std::function<void()> ticketRepriced;
+};
+
+class TfrmReglement : public QDialog {
+    Q_OBJECT
+public:
+    // `ticket` is the sales screen's ticket: read for the sale, re-priced for
+    // a customer of a price category.
+    TfrmReglement(PaymentServices services, TicketModel &ticket, QWidget *parent = nullptr);
+    ~TfrmReglement() override;
+
+    const Payment &payment() const { return payment_; }
+    bool saleRecorded() const { return recorded_; }
+    qint64 ticketNumber() const { return idFact_; } // -1 until the sale is recorded
+    int escapeResult() const { return escapeResult_; }
+
+    // Operations, as the buttons and keys run them.
+    void LookUpCustomerCard();
+    void ApplyBonus();
+    void btnValiderClick();
+    void btnValidWoTicketClick();
+    void btnCancelClick();
+
+    void reject() override; // Esc: the escape result
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void applyButtonSet();
+    void validate(bool withReceipt);
+    bool RecordSale();
+    bool ApplyCategoryPrices(int category);
+    void PrintReceipt();
+    void refuse(QWidget *focus);
+    void showDue();
+    void updateChange();
+    void showBonus();
+    void focusEspeces();
+    void keypad(int key, const QString &text);
+    Money especes() const;
+    Money cheque() const;
+
+    PaymentServices s_;
+    TicketModel &ticket_;
+    Payment payment_;
+    CustomerCards cards_;
+    std::unique_ptr<SaleRecorder> recorder_;
+    qint64 idFact_ = -1;
+    bool recorded_ = false;
+    bool validating_ = false;
+    int escapeResult_;
+    bool placed_ = false;
+
+    QLabel *lTot = nullptr;
+    QLineEdit *edCodeClient = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnClient = nullptr;
+    QFrame *shpRemise = nullptr;
+    QLabel *lRemise = nullptr;
+    QLabel *lTotRem = nullptr;
+    QPushButton *btnApplyRem = nullptr;
+    QLineEdit *edNoChq = nullptr;
+    MoneyEdit *edMtChq = nullptr;
+    MoneyEdit *edMtEspece = nullptr;
+    QLabel *lARendre = nullptr;
+    QLabel *lAvecTicket = nullptr;
+    QLabel *lSansTicket = nullptr;
+    QPushButton *btnValider = nullptr;
+    QPushButton *btnValidWoTicket = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QWidget *pnlButtons = nullptr;
+    QLabel *imLogo = nullptr;
+};
+
+// The sales screen's payment handler: opens the window over the screen for
+// its ticket; true when the sale was recorded, with its number.
+bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output);

@@ -1,0 +1,265 @@
+#include "checkout/sale_recorder.h"
+
+#include "counter/article_lookup.h"
+#include "db/dm.h"
+#include "db/firebird/fb.h"
+#include "platform/server_clock.h"
+#include "users/identity.h"
+
+#include <QThread>
+
+namespace {
+
+const QString kInsertHeader = QStringLiteral(
+    "INSERT INTO FENT_CS        (ID_FACT, ID_CAISSE, ID_VENDOR,         DFACT, ID_CLIENT, HFACT, NO_CHQ,        "
+    "MT_REM, MT_CHQ, MT_ESP, ORIGINE) VALUES(:ID_FACT, :ID_CAISSE, :ID_VENDOR,        :DFACT, :ID_CLIENT, :HFACT, "
+    ":NO_CHQ,        :MT_REM, :MT_CHQ, :MT_ESP, :ORIGINE ) ");
+const QString kInsertLine = QStringLiteral(
+    "INSERT INTO FDET_CS        (ID_FACT, NUM, ID_ART, QTE,         P_UNIT, P_HA, PROMO) VALUES(:ID_FACT, :NUM, "
+    ":ID_ART, :QTE,        :P_UNIT, :P_HA, :PROMO) ");
+// A line may name an article deleted while the ticket was open: nothing else refuses it.
+const QString kMissingArticle = QStringLiteral(
+    "SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART > 0) AND "
+    "NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
+const QString kInsertBonus = QStringLiteral(
+    "INSERT INTO T_BONUS        (ID_BONUS, ID_FACT, ID_CLIENT, ID_VENDOR,        MONTANT, DATE_FACT, TIME_FACT) "
+    "VALUES(:ID_BONUS, :ID_FACT, :ID_CLIENT, :ID_VENDOR,        :MONTANT, :DATE_FACT, :TIME_FACT) ");
+// Points move relatively, so that two tills serving one card neither lose
+// points nor spend one bonus twice: the bonus is spent only while its points
+// are still there.
+const QString kSpendPoints = QStringLiteral(
+    "UPDATE FCL SET NB_POINT = NB_POINT - :SPENT WHERE (ID_CLIENT=:ID_CLIENT) AND (NB_POINT >= :SPENT)");
+const QString kEarnPoints =
+    QStringLiteral("UPDATE FCL SET NB_POINT = COALESCE(NB_POINT, 0) + :EARNED WHERE ID_CLIENT=:ID_CLIENT");
+const QString kReadPoints = QStringLiteral("SELECT NB_POINT FROM FCL WHERE ID_CLIENT=:ID_CLIENT");
+const QString kLastDiscount = QStringLiteral(
+    "SELECT FIRST 1 DFACT FROM FENT_CS WHERE (MT_REM > 0) AND       (ID_CLIENT=:ID_CLIENT) ORDER BY DFACT DESC");
+const QString kTakingsSince = QStringLiteral(
+    "SELECT SUM(MT_ESP) AS TOTAL FROM FENT_CS WHERE (ID_CLIENT=:ID_CLIENT) AND       (DFACT>:DFACT)");
+const QString kStorePoints = QStringLiteral("UPDATE FCL SET        NB_POINT=:NB_POINT WHERE ID_CLIENT=:ID_CLIENT");
+
+// A sale the rules refuse once its rows are in the transaction.
+struct Refusal {
+    SaleOutcome::Status status;
+    QString message;
+};
+
+} // namespace
+
+std::vector<SaleLine> SaleLinesOf(const Ticket &ticket)
+{
+    std::vector<SaleLine> out;
+    out.reserve(ticket.lines().size());
+    for (const TicketLine &l : ticket.lines())
+        out.push_back({l.idArt, l.quantity, l.unitPrice, l.purchasePrice, l.promo});
+    return out;
+}
+
+SaleRecorder::SaleRecorder(TDM &dm, const Identity &identity, const ServerClock &clock, QString idCaisse,
+                           LoyaltyRules rules)
+    : dm_(dm), identity_(identity), clock_(clock), idCaisse_(std::move(idCaisse)), rules_(rules)
+{
+}
+
+void SaleRecorder::commitSale()
+{
+    dm_.connection().commit();
+}
+
+SaleOutcome SaleRecorder::RecordSale(const std::vector<SaleLine> &lines, const SalePayment &payment)
+{
+    fb::Connection &db = dm_.connection();
+    SaleOutcome out;
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        out = SaleOutcome();
+        out.attempts = attempt;
+        bool committing = false;
+        try {
+            writeSale(lines, payment, out);
+            committing = true;
+            commitSale();
+            out.status = SaleOutcome::Recorded;
+            out.idFact = idFact_;
+            return out;
+        } catch (const Refusal &r) {
+            db.rollback();
+            out.status = r.status;
+            out.message = r.message;
+            return out;
+        } catch (const fb::UpdateConflict &) {
+            // another till changed the same rows (stock of an article, a card's points)
+            db.rollback();
+            out.message = kSaleNotRecorded +
+                          QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
+                                         "veuillez valider à nouveau.");
+        } catch (const fb::Deadlock &) {
+            db.rollback();
+            out.message = kSaleNotRecorded +
+                          QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
+                                         "veuillez valider à nouveau.");
+        } catch (const fb::Error &e) {
+            db.rollback();
+            out.message = committing ? kCommitFailedMessage
+                                     : kSaleNotRecorded + QStringLiteral("\rErreur de la base de données : ") +
+                                           (e.message().isEmpty() ? QString::fromLocal8Bit(e.what()) : e.message());
+            return out;
+        } catch (const MoneyOverflow &) {
+            db.rollback();
+            out.message = kSaleNotRecorded + QStringLiteral("\rLe montant dépasse la capacité de calcul !");
+            return out;
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        QThread::msleep(20 * attempt);
+    }
+    return out;
+}
+
+void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayment &payment, SaleOutcome &out)
+{
+    fb::Connection &db = dm_.connection();
+    // A number from the generator is never given back; a sale played again keeps it.
+    if (idFact_ < 0)
+        idFact_ = dm_.NextGeneratorValue(QStringLiteral("GEN_ID_FENT_CS"));
+    const QDateTime now = clock_.now();
+    const QDate day = now.date();
+    const QTime time(now.time().hour(), now.time().minute(), now.time().second());
+    out.at = QDateTime(day, time);
+
+    const PaymentSplit split = SplitPayment(payment.due, payment.discount, payment.cheque, payment.chequeRef);
+    fb::Statement &h = db.cached(kInsertHeader);
+    h.setInt(QStringLiteral("ID_FACT"), idFact_);
+    h.setString(QStringLiteral("ID_CAISSE"), idCaisse_);
+    h.setInt(QStringLiteral("ID_VENDOR"), identity_.idVendor);
+    h.setDate(QStringLiteral("DFACT"), day);
+    h.setString(QStringLiteral("ID_CLIENT"), QString::number(payment.customerId));
+    h.setTime(QStringLiteral("HFACT"), time);
+    h.setString(QStringLiteral("NO_CHQ"), split.noChq);
+    h.setMoney(QStringLiteral("MT_REM"), split.mtRem);
+    h.setMoney(QStringLiteral("MT_CHQ"), split.mtChq);
+    h.setMoney(QStringLiteral("MT_ESP"), split.mtEsp);
+    h.setString(QStringLiteral("ORIGINE"), QStringLiteral("0"));
+    h.execute();
+
+    fb::Statement &d = db.cached(kInsertLine);
+    int num = 0;
+    for (const SaleLine &l : lines) {
+        d.setInt(QStringLiteral("ID_FACT"), idFact_);
+        d.setInt(QStringLiteral("NUM"), ++num);
+        d.setInt(QStringLiteral("ID_ART"), l.idArt);
+        d.setMoney(QStringLiteral("QTE"), l.quantity);
+        d.setMoney(QStringLiteral("P_UNIT"), l.unitPrice);
+        d.setMoney(QStringLiteral("P_HA"), l.purchasePrice);
+        d.setInt(QStringLiteral("PROMO"), l.promo ? 1 : 0);
+        d.execute();
+    }
+    fb::Statement &m = db.cached(kMissingArticle);
+    m.setInt(QStringLiteral("ID_FACT"), idFact_);
+    if (m.executeAndFetch()) {
+        const qint64 art = m.getInt(QStringLiteral("ID_ART"));
+        m.close();
+        throw Refusal{SaleOutcome::Failed,
+                      kSaleNotRecorded + QStringLiteral("\rL'article n° %1 n'existe plus dans le fichier des articles : "
+                                                        "retirez-le du ticket.")
+                                             .arg(art)};
+    }
+
+    if (payment.customerId <= 0)
+        return;
+    const int client = payment.customerId;
+    if (payment.discount > Money()) {
+        if (idBonus_ < 0)
+            idBonus_ = dm_.NextGeneratorValue(QStringLiteral("GEN_ID_BONUS"));
+        fb::Statement &b = db.cached(kInsertBonus);
+        b.setInt(QStringLiteral("ID_BONUS"), idBonus_);
+        b.setInt(QStringLiteral("ID_FACT"), idFact_);
+        b.setInt(QStringLiteral("ID_CLIENT"), client);
+        b.setInt(QStringLiteral("ID_VENDOR"), identity_.idVendor);
+        b.setMoney(QStringLiteral("MONTANT"), payment.discount);
+        b.setDate(QStringLiteral("DATE_FACT"), day);
+        b.setTime(QStringLiteral("TIME_FACT"), time);
+        b.execute();
+        fb::Statement &s = db.cached(kSpendPoints);
+        s.setMoney(QStringLiteral("SPENT"), payment.pointsAtLookup);
+        s.setInt(QStringLiteral("ID_CLIENT"), client);
+        s.execute();
+        if (s.affectedRows() == 0)
+            throw Refusal{SaleOutcome::BonusSpent,
+                          QStringLiteral("Les points de fidélité de ce client ont déjà été utilisés sur une autre "
+                                         "caisse : la remise est retirée du ticket.\rVérifiez le règlement et "
+                                         "validez à nouveau.")};
+    }
+
+    const Money earned = PointsForTakings(payment.due, rules_.caPoint);
+    if (earned > Money()) {
+        fb::Statement &e = db.cached(kEarnPoints);
+        e.setMoney(QStringLiteral("EARNED"), earned);
+        e.setInt(QStringLiteral("ID_CLIENT"), client);
+        e.execute();
+    }
+    fb::Statement &r = db.cached(kReadPoints);
+    r.setInt(QStringLiteral("ID_CLIENT"), client);
+    if (r.executeAndFetch()) {
+        out.customerPoints = r.getMoney(QStringLiteral("NB_POINT"));
+        r.close();
+    }
+    if (earned > Money() && out.customerPoints.isNegative()) {
+        out.customerPoints = rebuildPoints(client);
+        fb::Statement &w = db.cached(kStorePoints);
+        w.setMoney(QStringLiteral("NB_POINT"), out.customerPoints);
+        w.setInt(QStringLiteral("ID_CLIENT"), client);
+        w.execute();
+    }
+}
+
+// Points of the takings since the customer's latest bonus (all tickets when
+// there was none).
+Money SaleRecorder::rebuildPoints(int idClient)
+{
+    fb::Connection &db = dm_.connection();
+    const QString client = QString::number(idClient);
+    fb::Statement &last = db.cached(kLastDiscount);
+    last.setString(QStringLiteral("ID_CLIENT"), client);
+    QDate since(1900, 1, 1);
+    if (last.executeAndFetch()) {
+        if (!last.isNull(QStringLiteral("DFACT")))
+            since = last.getDate(QStringLiteral("DFACT"));
+        last.close();
+    }
+    fb::Statement &sum = db.cached(kTakingsSince);
+    sum.setString(QStringLiteral("ID_CLIENT"), client);
+    sum.setDate(QStringLiteral("DFACT"), since);
+    Money total;
+    if (sum.executeAndFetch()) {
+        total = sum.getMoney(QStringLiteral("TOTAL"));
+        sum.close();
+    }
+    return PointsForTakings(total, rules_.caPoint);
+}
+
+bool ApplyCategoryPrices(ArticleLookup &lookup, Ticket &ticket, Money remTilo)
+{
+    bool changed = false;
+    for (int i = 0; i < ticket.lineCount(); ++i) {
+        TicketLine &l = ticket.line(i);
+        if (l.promo)
+            continue; // at the till a promotion replaces the category price too
+        const auto art = lookup.byId(l.idArt);
+        if (!art)
+            continue;
+        const Money band = lookup.alternativePrice(l.idArt, l.quantity);
+        const Money base = band.isZero() ? art->price : band;
+        if (base.isZero())
+            continue; // no price in the customer's column: never give the article away
+        Money unit = PriceWithVat(base, art->tva);
+        if (remTilo > Money())
+            unit = ApplyDiscountRate(unit, remTilo);
+        if (unit == l.unitPrice)
+            continue;
+        l.unitPrice = unit;
+        l.recomputeTotal();
+        changed = true;
+    }
+    return changed;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Recording a sale: the ticket header FENT_CS, one FDET_CS row per line, the
+// bonus used (T_BONUS) and the customer's points (FCL.NB_POINT), in one
+// transaction. The stock follows through the triggers of FDET_CS.
+//
+// Nothing of a sale that fails is kept: every statement is rolled back and
+// the caller gets the reason in French. A sale that collides with another
+// till's (update conflict, deadlock) is played again a few times first.
+
+#include "checkout/payment.h"
+#include "counter/ticket.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+class ArticleLookup;
+class ServerClock;
+class TDM;
+struct Identity;
+
+// One ticket line as FDET_CS records it.
+struct SaleLine {
+    int idArt = 0;
+    Money quantity;
+    Money unitPrice;
+    Money purchasePrice;
+    bool promo = false;
+};
+// The lines of a ticket in grid order: row 1 (the newest line) first.
+std::vector<SaleLine> SaleLinesOf(const Ticket &ticket);
+
+// What the payment window hands over.
+struct SalePayment {
+    Money due;       // amount due after the discount
+    Money discount;  // applied bonus, 0 when none
+    Money cheque;    // as typed
+    QString chequeRef;
+    int customerId = -1;
+    Money pointsAtLookup; // the points the applied bonus spends
+};
+
+struct SaleOutcome {
+    enum Status {
+        Recorded,
+        Failed,     // nothing written; `message` says why
+        BonusSpent, // the customer's points were spent elsewhere meanwhile: nothing written
+    };
+    Status status = Failed;
+    qint64 idFact = -1;
+    Money customerPoints; // as stored after the sale (customers only)
+    QDateTime at;         // DFACT / HFACT
+    QString message;
+    int attempts = 0;
+
+    bool recorded() const { return status == Recorded; }
+};
+
+inline const QString kSaleNotRecorded = QStringLiteral("La vente n'a pas été enregistrée !");
+
+class SaleRecorder {
+public:
+    SaleRecorder(TDM &dm, const Identity &identity, const ServerClock &clock, QString idCaisse, LoyaltyRules rules);
+    virtual ~SaleRecorder() = default;
+
+    static constexpr int kMaxAttempts = 4;
+
+    SaleOutcome RecordSale(const std::vector<SaleLine> &lines, const SalePayment &payment);
+
+    // The ticket number of this sale: drawn once, kept when a failed sale is
+    // validated again (nothing was recorded under it).
+    qint64 ticketNumber() const { return idFact_; }
+
+protected:
+    // The last step; tests replace it to see a failing commit.
+    virtual void commitSale();
+
+private:
+    void writeSale(const std::vector<SaleLine> &lines, const SalePayment &payment, SaleOutcome &out);
+    Money rebuildPoints(int idClient);
+
+    TDM &dm_;
+    const Identity &identity_;
+    const ServerClock &clock_;
+    QString idCaisse_;
+    LoyaltyRules rules_;
+    qint64 idFact_ = -1;
+    qint64 idBonus_ = -1;
+};
+
+// Category re-pricing of a customer's ticket, with the till's own rule: the
+// quantity-band price, else the category column, plus VAT cut after two
+// decimals, less the automatic discount. Promotion lines keep their price; a
+// line whose article is gone or has no price in the column keeps its own.
+// Returns true when a price changed.
+bool ApplyCategoryPrices(ArticleLookup &lookup, Ticket &ticket, Money remTilo);

@@ -1,0 +1,173 @@
+#pragma once
+// A shop database for the checkout tests: a data module on a fresh copy of the
+// template, a direct connection to fill it and read back what a sale wrote,
+// articles with stock, loyalty customers, and a ticket built as the till
+// builds it.
+
+#include "checkout/receipt_output.h"
+#include "counter/ticket_model.h"
+#include "db/db_support.h"
+#include "db/dm.h"
+#include "fixtures/scripted_responder.h"
+#include "fixtures/template_db.h"
+#include "global/settings.h"
+#include "platform/server_clock.h"
+#include "users/identity.h"
+
+#include <QElapsedTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+inline Money Q(const char *s)
+{
+    return *Money::parse(QString::fromUtf8(s));
+}
+
+// Waits for a condition while the event loop runs (timers, queued closes).
+inline bool WaitFor(const std::function<bool()> &condition, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// Receipts kept in memory: nothing reaches a printer, no preview waits.
+class RecordingOutput : public ReceiptOutput {
+public:
+    bool printer = true;
+    bool refuse = false;
+    std::vector<ReportDocument> printed;
+    std::vector<ReportDocument> previewed;
+
+    bool hasPrinter() const override { return printer; }
+    bool print(const ReportDocument &doc, QString *error) override
+    {
+        if (refuse) {
+            *error = QStringLiteral("L'imprimante refuse l'impression.");
+            return false;
+        }
+        printed.push_back(doc);
+        return true;
+    }
+    void preview(const ReportDocument &doc, IniFile &, QWidget *) override { previewed.push_back(doc); }
+    int count() const { return int(printed.size() + previewed.size()); }
+};
+
+class ShopTest : public ::testing::Test {
+protected:
+    ShopTest() : db(file.path())
+    {
+        identity.idVendor = 1;
+        identity.nom = QStringLiteral("Benali");
+        identity.prenom = QStringLiteral("Samia");
+        identity.userId = QStringLiteral("SAMIA");
+        identity.role = Role::Vendor;
+        clock.start(QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)));
+        settings.load(IniFile());
+        settings.duree = 0;
+    }
+
+    void connectModule()
+    {
+        DbConnectionValues v;
+        v.protocol = QStringLiteral("firebirdd-2.5");
+        v.path = file.path();
+        v.workDir = file.folder();
+        dm = std::make_unique<TDM>(v, identity, QStringLiteral("SUPERETTE EL BARAKA"));
+        ASSERT_TRUE(dm->ConnectDatabase()) << responder.texts().join(u'|').toStdString();
+        responder.clear();
+    }
+
+    // id, code, designation, P_VENTE, stock; PV1..PV4 and VAT on demand
+    void article(int id, const char *code, const char *desig, const char *price, const char *stock = "100",
+                 const char *vat = "0", const char *pv2 = nullptr)
+    {
+        auto st = db.c.prepare(QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, TVA, P_HA, QT_ST, "
+                                              "QTE_OUT, PV2) VALUES (:ID, :CODE, :DESIG, :PV, :TVA, :PHA, :STK, 0, "
+                                              ":PV2)"));
+        st->setInt(QStringLiteral("ID"), id)
+            .setString(QStringLiteral("CODE"), QString::fromUtf8(code))
+            .setString(QStringLiteral("DESIG"), QString::fromUtf8(desig))
+            .setMoney(QStringLiteral("PV"), Q(price))
+            .setMoney(QStringLiteral("TVA"), Q(vat))
+            .setMoney(QStringLiteral("PHA"), Q(price).truncated(0))
+            .setMoney(QStringLiteral("STK"), Q(stock));
+        if (pv2)
+            st->setMoney(QStringLiteral("PV2"), Q(pv2));
+        else
+            st->setNull(QStringLiteral("PV2"));
+        st->execute();
+        db.c.commit();
+    }
+    // NB_POINT NULL when `points` is null
+    void customer(int id, const char *card, const char *name, const char *points, int category = 0)
+    {
+        auto st = db.c.prepare(QStringLiteral(
+            "INSERT INTO FCL (ID_CLIENT, NOM, CODE_B, NB_POINT, ID_CAT) VALUES (:ID, :NOM, :CB, :PTS, :CAT)"));
+        st->setInt(QStringLiteral("ID"), id)
+            .setString(QStringLiteral("NOM"), QString::fromUtf8(name))
+            .setString(QStringLiteral("CB"), QString::fromUtf8(card))
+            .setInt(QStringLiteral("CAT"), category);
+        if (points)
+            st->setMoney(QStringLiteral("PTS"), Q(points));
+        else
+            st->setNull(QStringLiteral("PTS"));
+        st->execute();
+        db.c.commit();
+    }
+    // An earlier ticket of a customer (for the points rebuilt from the takings).
+    void pastTicket(int idFact, int client, const char *esp, const char *chq, const char *rem, QDate day)
+    {
+        auto st = db.c.prepare(QStringLiteral("INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, MT_ESP, MT_CHQ, "
+                                              "MT_REM, ORIGINE) VALUES (:F, :C, :D, :E, :Q, :R, '0')"));
+        st->setInt(QStringLiteral("F"), idFact)
+            .setString(QStringLiteral("C"), QString::number(client))
+            .setDate(QStringLiteral("D"), day)
+            .setMoney(QStringLiteral("E"), Q(esp))
+            .setMoney(QStringLiteral("Q"), Q(chq))
+            .setMoney(QStringLiteral("R"), Q(rem));
+        st->execute();
+        db.c.commit();
+    }
+
+    // Adds a line on top of the ticket as the till does (the price already VAT-inclusive).
+    void line(int idArt, const char *desig, const char *qty, const char *unit, bool promo = false)
+    {
+        TicketLine l;
+        l.idArt = idArt;
+        l.designation = QString::fromUtf8(desig);
+        l.quantity = Q(qty);
+        l.unitPrice = Q(unit);
+        l.purchasePrice = Q(unit).truncated(0);
+        l.promo = promo;
+        l.recomputeTotal();
+        ticket.modify([&](Ticket &t) { t.addOnTop(l); });
+    }
+
+    Money stock(int idArt) { return db.money(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=%1").arg(idArt)); }
+    qint64 sales() { return db.count(QStringLiteral("FENT_CS")); }
+    qint64 saleLines() { return db.count(QStringLiteral("FDET_CS")); }
+    Money points(int client)
+    {
+        return db.money(QStringLiteral("SELECT NB_POINT FROM FCL WHERE ID_CLIENT=%1").arg(client));
+    }
+
+    ScriptedResponder responder;
+    TestDatabase file;
+    DirectDb db;
+    Identity identity;
+    ServerClock clock;
+    TiloSettings settings;
+    IniFile ini;
+    TicketModel ticket;
+    std::unique_ptr<TDM> dm;
+};
