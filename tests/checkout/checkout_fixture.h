@@ -63,7 +63,7 @@ public:
 };
 
 class ShopTest : public ::testing::Test {
-protected:
+public: // the cases of a table act on the fixture
     ShopTest() : db(file.path())
     {
         identity.idVendor = 1;
