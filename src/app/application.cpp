@@ -2,6 +2,8 @@
 
 #include "app/splash.h"
 #include "app/version.h"
+#include "checkout/receipt_output.h"
+#include "checkout/reglement.h"
 #include "counter/vente_caisse.h"
 #include "db/dm.h"
 #include "global/app_paths.h"
@@ -109,6 +111,11 @@ int RunTilo(int argc, char *argv[])
     TDM dm(DbConnectionValues::fromLocation(location, settings), identity, shopName, address);
     CounterServices services{settings, ini, folders, location, address, shopName, dm, identity, clock, rclock};
     TfrmVente_Caisse screen(services);
+    // checkout: the payment window; receipts go to the default printer or the preview
+    ReceiptOutput receiptOutput;
+    screen.setPaymentHandler([&receiptOutput](TfrmVente_Caisse &s, QString *recordedNumber) {
+        return RunPayment(s, recordedNumber, receiptOutput);
+    });
 
     if (!dm.ConnectDatabase())
         return 1;

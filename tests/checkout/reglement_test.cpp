@@ -416,6 +416,8 @@ TEST_F(PaymentWindowTest, EscAfterTheSaleWasRecordedClosesAsDone)
     EXPECT_EQ(result, int(mrOk));
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(output.count(), 1);
+    // the window's place is kept in its own section
+    EXPECT_EQ(ini.readInteger(QStringLiteral("FRMREGLEMENT"), QStringLiteral("SF_WIDTH"), -1), 345);
 }
 
 TEST_F(PaymentWindowTest, AFailingSaleKeepsTheWindowOpenAndPrintsNothing)
