@@ -80,6 +80,9 @@ SaleOutcome SaleRecorder::RecordSale(const std::vector<SaleLine> &lines, const S
             commitSale();
             out.status = SaleOutcome::Recorded;
             out.idFact = idFact_;
+            // the next sale of this recorder takes a number of its own
+            idFact_ = -1;
+            idBonus_ = -1;
             return out;
         } catch (const Refusal &r) {
             db.rollback();

@@ -68,8 +68,9 @@ public:
 
     SaleOutcome RecordSale(const std::vector<SaleLine> &lines, const SalePayment &payment);
 
-    // The ticket number of this sale: drawn once, kept when a failed sale is
-    // validated again (nothing was recorded under it).
+    // The number drawn for the sale in progress (-1 before the first attempt
+    // and after a recorded sale): a failed sale validated again keeps it,
+    // since nothing was recorded under it.
     qint64 ticketNumber() const { return idFact_; }
 
 protected:

@@ -125,10 +125,13 @@ TEST_F(RecorderTest, WritesHeaderLinesAndLowersTheStock)
 
 TEST_F(RecorderTest, AFailingStatementLeavesNothingAndTheSaleCanBeValidatedAgain)
 {
-    // the second line of any sale fails, as a database error would make it
+    // while T_TEST_FAIL holds a row, the second line of a sale fails as a database error would
+    db.exec(QStringLiteral("CREATE TABLE T_TEST_FAIL (X INTEGER)"));
     db.exec(QStringLiteral("CREATE EXCEPTION E_TEST_LINE 'Ligne refusée par le test'"));
     db.exec(QStringLiteral("CREATE TRIGGER T_TEST_LINE FOR FDET_CS ACTIVE BEFORE INSERT POSITION 9 AS "
-                           "BEGIN IF (NEW.NUM = 2) THEN EXCEPTION E_TEST_LINE; END"));
+                           "BEGIN IF (NEW.NUM = 2 AND EXISTS (SELECT 1 FROM T_TEST_FAIL)) THEN "
+                           "EXCEPTION E_TEST_LINE; END"));
+    db.exec(QStringLiteral("INSERT INTO T_TEST_FAIL VALUES (1)"));
     connectModule();
     const std::vector<SaleLine> lines = threeLines();
     SaleRecorder &r = recorder();
@@ -143,14 +146,18 @@ TEST_F(RecorderTest, AFailingStatementLeavesNothingAndTheSaleCanBeValidatedAgain
     dm->connection().commit();
     expectNothingWritten();
 
-    dm->CloseDatabase();
-    db.exec(QStringLiteral("DROP TRIGGER T_TEST_LINE"));
-    connectModule();
-    SaleRecorder again(*dm, identity, clock, QStringLiteral("C02"), kRules);
-    const SaleOutcome ok = again.RecordSale(lines, cash("314.99"));
+    // validated again once the cause is gone: recorded under the number already drawn
+    db.exec(QStringLiteral("DELETE FROM T_TEST_FAIL"));
+    const SaleOutcome ok = r.RecordSale(lines, cash("314.99"));
     ASSERT_TRUE(ok.recorded()) << ok.message.toStdString();
+    EXPECT_EQ(ok.idFact, drawn);
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(saleLines(), 3);
+    EXPECT_EQ(stock(1), Q("98"));
+    // the next sale of the same recorder takes a new number
+    const SaleOutcome next = r.RecordSale(lines, cash("314.99"));
+    ASSERT_TRUE(next.recorded());
+    EXPECT_GT(next.idFact, drawn);
 }
 
 TEST_F(RecorderTest, ALineWhoseArticleIsGoneIsRefused)
