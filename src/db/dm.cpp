@@ -230,9 +230,9 @@ void TDM::insertShopIdentity()
         existing->close();
         return;
     }
-    auto insert = MARVEK_.prepare(QStringLiteral(
-        "INSERT INTO FDOS       (STATUT, RC, RIB, MF, AI, NIS,        TIMBRE, LIB1, LIB2, LIB3) "
-        "VALUES(:STATUT, :RC, :RIB, :MF, :AI, :NIS,        :TIMBRE, :LIB1, :LIB2, :LIB3)"));
+    auto insert = MARVEK_.prepare(
+        QStringLiteral("INSERT INTO FDOS       (STATUT, RC, RIB, MF, AI, NIS,        TIMBRE, LIB1, LIB2, LIB3) "
+                       "VALUES(:STATUT, :RC, :RIB, :MF, :AI, :NIS,        :TIMBRE, :LIB1, :LIB2, :LIB3)"));
     insert->setString(QStringLiteral("STATUT"), shopName_)
         .setString(QStringLiteral("RC"), QStringLiteral("R.C : "))
         .setString(QStringLiteral("RIB"), QStringLiteral("R.I.B : "))
@@ -280,8 +280,8 @@ void TDM::runUpgradeSteps()
                                        "ID_INTEGER NOT NULL,        ID_CLIENT ID_INTEGER NOT NULL,        ID_VENDOR "
                                        "ID_INTEGER NOT NULL,        MONTANT  DEC_15_2,        DATE_FACT DATE_1,        "
                                        "TIME_FACT HOUR_1); "))});
-    runUpgradeStep({sql(QStringLiteral("CREATE GENERATOR GEN_ID_BONUS")),
-                    sql(QStringLiteral("SET GENERATOR GEN_ID_BONUS TO 0"))});
+    runUpgradeStep(
+        {sql(QStringLiteral("CREATE GENERATOR GEN_ID_BONUS")), sql(QStringLiteral("SET GENERATOR GEN_ID_BONUS TO 0"))});
     runUpgradeStep({sql(QStringLiteral("ALTER TABLE FENT_CS ADD MTREMISE DEC_15_2 ")),
                     sql(QStringLiteral("UPDATE FENT_CS SET MTREMISE=0"))});
     runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD APPLY_REM_AUTO ID_SMALLINT")),
@@ -427,8 +427,8 @@ void TDM::commitSilently() noexcept
 qint64 TDM::NextGeneratorValue(const QString &generator)
 {
     requireIdentifier(generator);
-    fb::Statement &st =
-        MARVEK_.cached(QStringLiteral(" SELECT GEN_ID(") + generator + QStringLiteral(", 1) AS NUM FROM  RDB$DATABASE"));
+    fb::Statement &st = MARVEK_.cached(QStringLiteral(" SELECT GEN_ID(") + generator +
+                                       QStringLiteral(", 1) AS NUM FROM  RDB$DATABASE"));
     st.executeAndFetch();
     const qint64 value = st.getInt(QStringLiteral("NUM"));
     st.close();
@@ -587,8 +587,8 @@ bool TDM::LogOn(int vendor)
         fb::UnitOfWork work(MARVEK_);
         // A forced log-off meant for an earlier session of this vendor must not
         // end the one that starts now (the next "DISCONNECT" would find it).
-        auto stale = MARVEK_.prepare(
-            QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+        auto stale =
+            MARVEK_.prepare(QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
         stale->setInt(QStringLiteral("ID_USER"), vendor).setString(QStringLiteral("PGM"), kProgramCode);
         stale->execute();
         auto insert = MARVEK_.prepare(QStringLiteral(
@@ -599,7 +599,8 @@ bool TDM::LogOn(int vendor)
             .setDate(QStringLiteral("DATE_LOG_ON"), now.date())
             .setTime(QStringLiteral("TIME_LOG_ON"), wholeSeconds(now.time()))
             .setString(QStringLiteral("PGM"), kProgramCode)
-            .setString(QStringLiteral("ADR_IP"), workstationAddress_.left(20)) // an IPv6 address is longer than the column
+            .setString(QStringLiteral("ADR_IP"),
+                       workstationAddress_.left(20)) // an IPv6 address is longer than the column
             .setNull(QStringLiteral("DATE_LOG_OFF"))
             .setNull(QStringLiteral("TIME_LOG_OFF"));
         insert->execute();
@@ -614,9 +615,9 @@ bool TDM::LogOff(int vendor)
     QDateTime now = ServerDateTime();
     if (!now.isValid())
         now = QDateTime::currentDateTime();
-    auto update = MARVEK_.prepare(
-        QStringLiteral("UPDATE T_LOGGING SET        DATE_LOG_OFF=:DATE_LOG_OFF,        TIME_LOG_OFF=:TIME_LOG_OFF WHERE "
-                       "ID_USER=:ID_USER AND PGM=:PGM AND       DATE_LOG_OFF IS NULL"));
+    auto update = MARVEK_.prepare(QStringLiteral(
+        "UPDATE T_LOGGING SET        DATE_LOG_OFF=:DATE_LOG_OFF,        TIME_LOG_OFF=:TIME_LOG_OFF WHERE "
+        "ID_USER=:ID_USER AND PGM=:PGM AND       DATE_LOG_OFF IS NULL"));
     update->setDate(QStringLiteral("DATE_LOG_OFF"), now.date())
         .setTime(QStringLiteral("TIME_LOG_OFF"), wholeSeconds(now.time()))
         .setInt(QStringLiteral("ID_USER"), vendor)
@@ -650,8 +651,8 @@ void TDM::OnDisconnectEvent(const QString &)
             if (!mine->executeAndFetch())
                 return; // meant for another till
             mine->close();
-            auto remove = MARVEK_.prepare(
-                QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+            auto remove =
+                MARVEK_.prepare(QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
             remove->setInt(QStringLiteral("ID_USER"), identity_.idVendor)
                 .setString(QStringLiteral("PGM"), kProgramCode);
             remove->execute();

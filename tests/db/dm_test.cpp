@@ -42,11 +42,13 @@ TEST(FirstStart, CreatesTheDatabaseInANewFolderWithItsShopIdentity)
     ASSERT_EQ(db.count(u"FDOS"_s), 1);
     auto fdos = db.query(u"SELECT * FROM FDOS"_s);
     ASSERT_TRUE(fdos->next());
+    // clang-format off
     const std::pair<const char16_t *, const char16_t *> labels[] = {
         {u"STATUT", u"Supérette Café"}, {u"RC", u"R.C : "},     {u"RIB", u"R.I.B : "}, {u"MF", u"M.F : "},
         {u"AI", u"A.I : "},             {u"NIS", u"N.I.S : "}, {u"TIMBRE", u"0"},     {u"LIB1", u""},
         {u"LIB2", u""},                 {u"LIB3", u""},
     };
+    // clang-format on
     for (const auto &[column, value] : labels) {
         EXPECT_FALSE(fdos->isNull(QString::fromUtf16(column))) << QString::fromUtf16(column).toStdString();
         EXPECT_EQ(fdos->getString(QString::fromUtf16(column)), QString::fromUtf16(value));
@@ -97,15 +99,17 @@ TEST(FirstStart, AFailedCreationScriptLeavesNoHalfBuiltDatabase)
 struct UpgradeCase {
     const char *name;
     std::vector<const char16_t *> setup;
-    const char16_t *check;    // one text value
+    const char16_t *check; // one text value
     const char16_t *expected;
 };
 
 const char16_t *kParamsRow =
     u"INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, ENTETE, NO_BON, NORD_BON, USE_PACK, USE_MAJ, "
     u"USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, PRINT_OLD_SOLDE, DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, "
-    u"DEFAULT_MP, DEC_STK, DEC_CRD_MAX, SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)";
+    u"DEFAULT_MP, DEC_STK, DEC_CRD_MAX, SAISIE_RAPIDE) VALUES (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+    u"0)";
 
+// clang-format off
 const UpgradeCase kUpgradeCases[] = {
     {"ticket discounts",
      {u"INSERT INTO FENT_CS (ID_FACT) VALUES (1)", u"ALTER TABLE FENT_CS DROP MT_REM",
@@ -157,6 +161,7 @@ const UpgradeCase kUpgradeCases[] = {
      {u"INSERT INTO T_PROMO (ID_PROMO, ID_ART, PRIX) VALUES (1, 1, 9.5)", u"SET GENERATOR GEN_ID_PROMO TO 3"},
      u"SELECT (SELECT COUNT(*) FROM T_PROMO) || ',' || GEN_ID(GEN_ID_PROMO, 0) FROM RDB$DATABASE", u"1,3"},
 };
+// clang-format on
 
 TEST(Upgrade, BringsOlderDatabasesUpToDateSilently)
 {
@@ -335,8 +340,9 @@ TEST_F(DataModuleTest, NextDocumentNumberFollowsTheGreatestNumber)
         db().exec(u"DELETE FROM FENT_H"_s);
         int id = 0;
         for (const char16_t *n : c.numbers)
-            db().exec(u"INSERT INTO FENT_H (ID_FACT, NOFACT, ID_FOUR, MP, AVOIR) VALUES (%1, '%2', 1, 0, 0)"_s.arg(++id).arg(
-                QString::fromUtf16(n)));
+            db().exec(
+                u"INSERT INTO FENT_H (ID_FACT, NOFACT, ID_FOUR, MP, AVOIR) VALUES (%1, '%2', 1, 0, 0)"_s.arg(++id).arg(
+                    QString::fromUtf16(n)));
         EXPECT_EQ(dm_->NextDocumentNumber(u"FENT_H"_s), c.expected) << c.numbers.size();
     }
     EXPECT_THROW(dm_->NextDocumentNumber(u"FENT_H; DELETE FROM FART"_s), std::invalid_argument);
@@ -375,12 +381,14 @@ TEST_F(DataModuleTest, NewArticleBarcodeEdgeCases)
         std::vector<const char16_t *> codes;
         const char16_t *expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"past 99999 the counter takes six digits",
          {u"9999999999999", u"9898585999991"}, u"98985851000007"},
         {"a greatest code that is no number starts again at 00001", {u"COCA-COLA"}, u"9898585000017"},
         {"a taken candidate is skipped", {u"ZZ00005", u"9898585000055"}, u"9898585000062"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         db().exec(u"DELETE FROM FART"_s);
         int id = 0;
@@ -432,8 +440,8 @@ TEST_F(DataModuleTest, StockAtDate)
 
 TEST_F(DataModuleTest, RightsComeFromTheVendorsRows)
 {
-    const char *rows[][3] = {{"3", "MNVENTES", "0"}, {"3", "MNACHATS", "1"}, {"3", "MNCLIENT", "2"},
-                             {"4", "MNFOUR", "0"}};
+    const char *rows[][3] = {
+        {"3", "MNVENTES", "0"}, {"3", "MNACHATS", "1"}, {"3", "MNCLIENT", "2"}, {"4", "MNFOUR", "0"}};
     for (const auto &r : rows)
         db().exec(u"INSERT INTO T_SECUR_CS (ID_SECUR, ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, "
                   "NB_CHILD) VALUES (0, %1, '%2', 0, %3, 0, 0)"_s.arg(QLatin1String(r[0]), QLatin1String(r[1]),
@@ -445,6 +453,7 @@ TEST_F(DataModuleTest, RightsComeFromTheVendorsRows)
         int vendor;
         bool open, write;
     };
+    // clang-format off
     const Case cases[] = {
         {Role::Vendor, u"mnVentes", 3, false, false},  {Role::Vendor, u"mnAchats", 3, true, false},
         {Role::Vendor, u"mnClient", 3, true, true},    {Role::Vendor, u"MNCLIENT", 3, true, true},
@@ -452,9 +461,11 @@ TEST_F(DataModuleTest, RightsComeFromTheVendorsRows)
         {Role::Vendor, u"mnFour", 3, true, true},      // the row is another vendor's
         {Role::Manager, u"mnVentes", 3, true, true},   {Role::Supervisor, u"mnVentes", 3, true, true},
     };
+    // clang-format on
     for (const Case &c : cases) {
         identity_.role = c.role;
-        EXPECT_EQ(dm_->CanOpen(QString::fromUtf16(c.entry), c.vendor), c.open) << QString::fromUtf16(c.entry).toStdString();
+        EXPECT_EQ(dm_->CanOpen(QString::fromUtf16(c.entry), c.vendor), c.open)
+            << QString::fromUtf16(c.entry).toStdString();
         EXPECT_EQ(dm_->CanWrite(QString::fromUtf16(c.entry), c.vendor), c.write)
             << QString::fromUtf16(c.entry).toStdString();
     }
@@ -498,7 +509,8 @@ TEST_F(DataModuleTest, GuardShowsTheErrorAndDropsHalfDoneWork)
         &c);
     EXPECT_FALSE(ok);
     ASSERT_EQ(responder_.messages().size(), 1u);
-    EXPECT_TRUE(responder_.messages()[0].text.contains(u"NO_SUCH_TABLE"_s)) << responder_.messages()[0].text.toStdString();
+    EXPECT_TRUE(responder_.messages()[0].text.contains(u"NO_SUCH_TABLE"_s))
+        << responder_.messages()[0].text.toStdString();
     EXPECT_EQ(responder_.messages()[0].kind, mkError);
     EXPECT_TRUE(dm_->CommitOrRestore());
     EXPECT_EQ(db().count(u"NET_R"_s), 0);

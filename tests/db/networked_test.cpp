@@ -28,8 +28,8 @@ protected:
         QProcess start;
         start.start(qEnvironmentVariable("TILO_SOURCE_DIR", QDir::currentPath()) + u"/scripts/firebird-server.sh"_s,
                     {u"start"_s});
-        serverReady_ = start.waitForFinished(60000) && start.exitStatus() == QProcess::NormalExit &&
-                       start.exitCode() == 0;
+        serverReady_ =
+            start.waitForFinished(60000) && start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
         if (!serverReady_)
             serverError_ = QString::fromLocal8Bit(start.readAllStandardError() + start.readAllStandardOutput());
     }
@@ -118,7 +118,8 @@ TEST_F(Networked, FailuresGiveTheFrenchMessage)
     const Case cases[] = {
         {"wrong password", u"not-the-password"_s, QString()},
         // on a server a missing database is never created
-        {"missing database", serverPassword(), kServerFolder + u"tilo-missing-%1.fdb"_s.arg(QCoreApplication::applicationPid())},
+        {"missing database", serverPassword(),
+         kServerFolder + u"tilo-missing-%1.fdb"_s.arg(QCoreApplication::applicationPid())},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

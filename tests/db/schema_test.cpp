@@ -44,6 +44,7 @@ DirectDb *Schema::db_ = nullptr;
 
 TEST_F(Schema, HasEveryTableWithItsNumberOfColumns)
 {
+    // clang-format off
     const std::map<QString, int> expected = {
         {u"ART_PER_MANAGER"_s, 3}, {u"BEN_MANAGER"_s, 5}, {u"CODE_B"_s, 3}, {u"CONSIGNE"_s, 8},
         {u"FACCES"_s, 3}, {u"FART"_s, 41}, {u"FART_TAXE"_s, 2}, {u"FCAMION"_s, 2}, {u"FCHAUF"_s, 2},
@@ -67,11 +68,12 @@ TEST_F(Schema, HasEveryTableWithItsNumberOfColumns)
         {u"T_TIERS"_s, 5}, {u"T_USERS"_s, 8}, {u"T_VENDORS"_s, 9}, {u"VENTE_ART_DET_MANAGER"_s, 5},
         {u"VT_HA_MANAGER"_s, 6},
     };
+    // clang-format on
     std::map<QString, int> actual;
-    auto st = db_->query(QStringLiteral(
-        "SELECT r.rdb$relation_name, COUNT(f.rdb$field_name) FROM rdb$relations r "
-        "LEFT JOIN rdb$relation_fields f ON f.rdb$relation_name = r.rdb$relation_name "
-        "WHERE r.rdb$system_flag = 0 AND r.rdb$view_blr IS NULL GROUP BY r.rdb$relation_name"));
+    auto st = db_->query(
+        QStringLiteral("SELECT r.rdb$relation_name, COUNT(f.rdb$field_name) FROM rdb$relations r "
+                       "LEFT JOIN rdb$relation_fields f ON f.rdb$relation_name = r.rdb$relation_name "
+                       "WHERE r.rdb$system_flag = 0 AND r.rdb$view_blr IS NULL GROUP BY r.rdb$relation_name"));
     while (st->next())
         actual[st->getString(0).trimmed()] = int(st->getInt(1));
     EXPECT_EQ(actual, expected);
@@ -79,6 +81,7 @@ TEST_F(Schema, HasEveryTableWithItsNumberOfColumns)
 
 TEST_F(Schema, ColumnsComeInTheirGivenOrder)
 {
+    // clang-format off
     const std::map<QString, QStringList> expected = {
         {u"FART"_s,
          QStringList{u"ID_ART"_s,    u"CODE_B"_s,     u"IS_PERISSABLE"_s, u"REF"_s,       u"ID_FAM"_s,
@@ -108,6 +111,7 @@ TEST_F(Schema, ColumnsComeInTheirGivenOrder)
                                  u"TEL"_s, u"FAX"_s, u"EMAIL"_s, u"WEB"_s, u"RC"_s, u"MF"_s, u"AI"_s,
                                  u"NIS"_s, u"RIB"_s, u"TIMBRE"_s, u"LIB1"_s, u"LIB2"_s, u"LIB3"_s, u"NOM"_s}},
     };
+    // clang-format on
     for (const auto &[table, columns] : expected) {
         const QStringList actual = names(QStringLiteral("SELECT rdb$field_name FROM rdb$relation_fields WHERE "
                                                         "rdb$relation_name = '%1' ORDER BY rdb$field_position")
@@ -118,10 +122,9 @@ TEST_F(Schema, ColumnsComeInTheirGivenOrder)
     const QStringList params = names(QStringLiteral("SELECT rdb$field_name FROM rdb$relation_fields WHERE "
                                                     "rdb$relation_name = 'T_PARAMS' ORDER BY rdb$field_position"));
     ASSERT_EQ(params.size(), 52);
-    EXPECT_EQ(params.mid(42),
-              (QStringList{u"CA_POINT"_s, u"VAL_POINT"_s, u"MIN_BONUS"_s, u"APPLY_REM_AUTO"_s, u"REM_TILO"_s,
-                           u"MODIFY_PX_IN_TILO"_s, u"ENABLE_REM_TILO"_s, u"TILO_PRIX"_s, u"PRINT_TEL"_s,
-                           u"DELAI_PMT"_s}));
+    EXPECT_EQ(params.mid(42), (QStringList{u"CA_POINT"_s, u"VAL_POINT"_s, u"MIN_BONUS"_s, u"APPLY_REM_AUTO"_s,
+                                           u"REM_TILO"_s, u"MODIFY_PX_IN_TILO"_s, u"ENABLE_REM_TILO"_s, u"TILO_PRIX"_s,
+                                           u"PRINT_TEL"_s, u"DELAI_PMT"_s}));
 }
 
 TEST_F(Schema, DomainsHaveTheirTypesAndNullRules)
@@ -131,6 +134,7 @@ TEST_F(Schema, DomainsHaveTheirTypesAndNullRules)
         const char16_t *type; // rebuilt below from the system tables
         bool notNull;
     };
+    // clang-format off
     const Domain expected[] = {
         {u"CHAR_1", u"VARCHAR(1) UTF8", false},    {u"CHAR_2", u"CHAR(2) UTF8", false},
         {u"CHAR_5", u"CHAR(5) UTF8", false},       {u"CHAR_6", u"VARCHAR(6) UTF8", false},
@@ -144,29 +148,43 @@ TEST_F(Schema, DomainsHaveTheirTypesAndNullRules)
         {u"ID_SMALLINT", u"SMALLINT", false},      {u"ID_SMALLINT_NOT_NULL", u"SMALLINT", true},
         {u"INTEGER", u"INTEGER", false},
     };
+    // clang-format on
     std::map<QString, std::pair<QString, bool>> actual;
-    auto st = db_->query(QStringLiteral(
-        "SELECT f.rdb$field_name AS NAME, f.rdb$field_type AS FTYPE, f.rdb$character_length AS LEN, "
-        "f.rdb$field_precision AS PREC, f.rdb$field_scale AS SCALE, f.rdb$null_flag AS NN, "
-        "c.rdb$character_set_name AS CS FROM rdb$fields f "
-        "LEFT JOIN rdb$character_sets c ON c.rdb$character_set_id = f.rdb$character_set_id "
-        "WHERE f.rdb$system_flag = 0 AND f.rdb$field_name NOT STARTING WITH 'RDB$'"));
+    auto st = db_->query(
+        QStringLiteral("SELECT f.rdb$field_name AS NAME, f.rdb$field_type AS FTYPE, f.rdb$character_length AS LEN, "
+                       "f.rdb$field_precision AS PREC, f.rdb$field_scale AS SCALE, f.rdb$null_flag AS NN, "
+                       "c.rdb$character_set_name AS CS FROM rdb$fields f "
+                       "LEFT JOIN rdb$character_sets c ON c.rdb$character_set_id = f.rdb$character_set_id "
+                       "WHERE f.rdb$system_flag = 0 AND f.rdb$field_name NOT STARTING WITH 'RDB$'"));
     while (st->next()) {
         const int type = int(st->getInt(u"FTYPE"_s));
         const QString len = QString::number(st->getInt(u"LEN"_s));
         const QString cs = st->getString(u"CS"_s).trimmed();
         QString text;
         switch (type) {
-        case 7: text = u"SMALLINT"_s; break;
-        case 8: text = u"INTEGER"_s; break;
-        case 12: text = u"DATE"_s; break;
-        case 13: text = u"TIME"_s; break;
-        case 14: text = u"CHAR("_s + len + u") "_s + cs; break;
-        case 37: text = u"VARCHAR("_s + len + u") "_s + cs; break;
+        case 7:
+            text = u"SMALLINT"_s;
+            break;
+        case 8:
+            text = u"INTEGER"_s;
+            break;
+        case 12:
+            text = u"DATE"_s;
+            break;
+        case 13:
+            text = u"TIME"_s;
+            break;
+        case 14:
+            text = u"CHAR("_s + len + u") "_s + cs;
+            break;
+        case 37:
+            text = u"VARCHAR("_s + len + u") "_s + cs;
+            break;
         case 16:
             text = QStringLiteral("DECIMAL(%1,%2)").arg(st->getInt(u"PREC"_s)).arg(-st->getInt(u"SCALE"_s));
             break;
-        default: text = QString::number(type);
+        default:
+            text = QString::number(type);
         }
         actual[st->getString(u"NAME"_s).trimmed()] = {text, st->getInt(u"NN"_s) == 1};
     }
@@ -187,11 +205,13 @@ TEST_F(Schema, ColumnsDeclaredNotNullAreMarked)
         const char16_t *column;
         bool declaredNotNull;
     };
+    // clang-format off
     const Column cases[] = {
         {u"FENT_TMP", u"ID_FACT", false}, {u"FENT_TMP", u"NO_TICKET", true}, {u"FDET", u"AVOIR", false},
         {u"FDET_H", u"AVOIR", true},      {u"FWIL", u"CODE", true},          {u"T_SECUR_CS", u"TYPE_ACCES", false},
         {u"T_INVENT", u"ID_PIECE", true}, {u"T_NO_SERIE", u"NO_SERIE", true}, {u"FART", u"CODE_B", false},
     };
+    // clang-format on
     for (const Column &c : cases) {
         const bool flagged = db_->integer(QStringLiteral("SELECT COALESCE(rdb$null_flag, 0) FROM rdb$relation_fields "
                                                          "WHERE rdb$relation_name = '%1' AND rdb$field_name = '%2'")
@@ -203,6 +223,7 @@ TEST_F(Schema, ColumnsDeclaredNotNullAreMarked)
 
 TEST_F(Schema, GeneratorsAllStartAtZero)
 {
+    // clang-format off
     const QStringList expected{
         u"GEN_FRD_ID"_s,        u"GEN_FUSERS_ID"_s,  u"GEN_ID_ART"_s,      u"GEN_ID_BONUS"_s,
         u"GEN_ID_CLIENT"_s,     u"GEN_ID_DEP"_s,     u"GEN_ID_EMB_CL"_s,   u"GEN_ID_EMB_FR"_s,
@@ -214,8 +235,8 @@ TEST_F(Schema, GeneratorsAllStartAtZero)
         u"GEN_ID_TABLE"_s,      u"GEN_ID_TIERS"_s,   u"GEN_ID_USERS"_s,    u"GEN_ID_VCR"_s,
         u"GEN_ID_VENDORS"_s,    u"GEN_ID_VFR"_s,     u"GEN_MON_GENERATEUR"_s, u"GEN_RAPPORT_ID"_s,
     };
-    EXPECT_EQ(names(u"SELECT rdb$generator_name FROM rdb$generators WHERE rdb$system_flag = 0 ORDER BY 1"_s),
-              expected);
+    // clang-format on
+    EXPECT_EQ(names(u"SELECT rdb$generator_name FROM rdb$generators WHERE rdb$system_flag = 0 ORDER BY 1"_s), expected);
     for (const QString &g : expected)
         EXPECT_EQ(db_->integer(u"SELECT GEN_ID("_s + g + u", 0) FROM rdb$database"_s), 0) << g.toStdString();
 }
@@ -229,6 +250,7 @@ TEST_F(Schema, TriggersAreActiveAtPositionZeroOnTheirTables)
         const char16_t *table;
         int type;
     };
+    // clang-format off
     const Trigger expected[] = {
         {u"FART_AIUD0", u"FART", 114},         {u"FART_BIUD0", u"FART", 113},
         {u"FCAMION_BI", u"FCAMION", 1},        {u"FCHAUF_BI", u"FCHAUF", 1},
@@ -259,6 +281,7 @@ TEST_F(Schema, TriggersAreActiveAtPositionZeroOnTheirTables)
         {u"T_RACCOURCIS_BIUD0", u"T_RACCOURCIS", 113}, {u"T_SECUR_BI0", u"T_SECUR", 1},
         {u"T_SECUR_CS_BI", u"T_SECUR_CS", 1},
     };
+    // clang-format on
     auto st = db_->query(u"SELECT rdb$trigger_name, rdb$relation_name, rdb$trigger_type, rdb$trigger_sequence, "
                          "COALESCE(rdb$trigger_inactive, 0) FROM rdb$triggers WHERE rdb$system_flag = 0 "
                          "ORDER BY rdb$trigger_name"_s);
@@ -277,26 +300,26 @@ TEST_F(Schema, TriggersAreActiveAtPositionZeroOnTheirTables)
 
 TEST_F(Schema, PrimaryKeysAndIndices)
 {
-    EXPECT_EQ(names(u"SELECT TRIM(rdb$constraint_name) || ' ' || TRIM(rdb$relation_name) || ' ' || "
-                    "TRIM(rdb$index_name) FROM rdb$relation_constraints WHERE rdb$constraint_type = 'PRIMARY KEY' "
-                    "ORDER BY 1"_s),
-              (QStringList{u"PK_FART FART PK_FART"_s, u"PK_FCL FCL PK_FCL"_s, u"PK_FDET1 FDET PK_DET"_s,
-                           u"PK_FDET_CS FDET_CS PK_FDET_CS"_s, u"PK_FDET_H FDET_H PK_FDET_H"_s,
-                           u"PK_FENT FENT PK_FENT"_s, u"PK_FENT_CS FENT_CS PK_FENT_CS"_s,
-                           u"PK_FENT_H FENT_H PK_FENT_H"_s, u"PK_FENT_TR FENT_TR PK_FENT_TR"_s,
-                           u"PK_FENT_TR_ATT FENT_TR_ATT PK_FENT_TR_ATT"_s,
-                           u"PK_QTE_IN_DEPOT QTE_IN_DEPOT PK_QTE_IN_DEPOT"_s,
-                           u"PK_T_BONUS_1 T_BONUS PK_T_BONUS_1"_s, u"PK_T_NO_SERIE T_NO_SERIE PK_T_NO_SERIE"_s}));
+    EXPECT_EQ(
+        names(u"SELECT TRIM(rdb$constraint_name) || ' ' || TRIM(rdb$relation_name) || ' ' || "
+              "TRIM(rdb$index_name) FROM rdb$relation_constraints WHERE rdb$constraint_type = 'PRIMARY KEY' "
+              "ORDER BY 1"_s),
+        (QStringList{u"PK_FART FART PK_FART"_s, u"PK_FCL FCL PK_FCL"_s, u"PK_FDET1 FDET PK_DET"_s,
+                     u"PK_FDET_CS FDET_CS PK_FDET_CS"_s, u"PK_FDET_H FDET_H PK_FDET_H"_s, u"PK_FENT FENT PK_FENT"_s,
+                     u"PK_FENT_CS FENT_CS PK_FENT_CS"_s, u"PK_FENT_H FENT_H PK_FENT_H"_s,
+                     u"PK_FENT_TR FENT_TR PK_FENT_TR"_s, u"PK_FENT_TR_ATT FENT_TR_ATT PK_FENT_TR_ATT"_s,
+                     u"PK_QTE_IN_DEPOT QTE_IN_DEPOT PK_QTE_IN_DEPOT"_s, u"PK_T_BONUS_1 T_BONUS PK_T_BONUS_1"_s,
+                     u"PK_T_NO_SERIE T_NO_SERIE PK_T_NO_SERIE"_s}));
     // Index -> table and columns, keys included.
-    EXPECT_EQ(names(u"SELECT TRIM(i.rdb$index_name) || ' ' || TRIM(i.rdb$relation_name) || ' ' || "
-                    "LIST(TRIM(s.rdb$field_name), ',') FROM rdb$indices i "
-                    "JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
-                    "WHERE i.rdb$system_flag = 0 AND i.rdb$index_name NOT STARTING WITH 'PK_' "
-                    "GROUP BY i.rdb$index_name, i.rdb$relation_name ORDER BY 1"_s),
-              (QStringList{u"FDET_CS_IDX1 FDET_CS ID_ART"_s, u"FDET_IDX1 FDET ID_ART"_s,
-                           u"FENT_CS_IDX1 FENT_CS ID_CLIENT"_s, u"FENT_CS_IDX2 FENT_CS DFACT,HFACT"_s,
-                           u"FENT_IDX1 FENT ID_CLIENT"_s, u"FENT_IDX2 FENT DFACT"_s, u"IDX_DESIG FART DESIG"_s,
-                           u"IDX_FART1 FART CODE_B"_s, u"T_NO_SERIE_IDX2 T_NO_SERIE TYPE_ID"_s}));
+    EXPECT_EQ(
+        names(u"SELECT TRIM(i.rdb$index_name) || ' ' || TRIM(i.rdb$relation_name) || ' ' || "
+              "LIST(TRIM(s.rdb$field_name), ',') FROM rdb$indices i "
+              "JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
+              "WHERE i.rdb$system_flag = 0 AND i.rdb$index_name NOT STARTING WITH 'PK_' "
+              "GROUP BY i.rdb$index_name, i.rdb$relation_name ORDER BY 1"_s),
+        (QStringList{u"FDET_CS_IDX1 FDET_CS ID_ART"_s, u"FDET_IDX1 FDET ID_ART"_s, u"FENT_CS_IDX1 FENT_CS ID_CLIENT"_s,
+                     u"FENT_CS_IDX2 FENT_CS DFACT,HFACT"_s, u"FENT_IDX1 FENT ID_CLIENT"_s, u"FENT_IDX2 FENT DFACT"_s,
+                     u"IDX_DESIG FART DESIG"_s, u"IDX_FART1 FART CODE_B"_s, u"T_NO_SERIE_IDX2 T_NO_SERIE TYPE_ID"_s}));
     EXPECT_EQ(names(u"SELECT LIST(TRIM(rdb$field_name), ',') FROM rdb$index_segments "
                     "WHERE rdb$index_name = 'PK_T_BONUS_1'"_s),
               QStringList{u"ID_BONUS,ID_CLIENT"_s});

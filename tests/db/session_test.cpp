@@ -96,8 +96,10 @@ TEST_F(Session, ADisconnectForAnotherVendorChangesNothing)
     connectModule();
     QSignalSpy events(&dm_->connection(), &fb::Connection::eventReceived);
     QSignalSpy disconnects(dm_.get(), &TDM::disconnectRequested);
-    db().exec(u"INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, PGM) VALUES (1, 5, CURRENT_DATE, 'C')"_s);
-    db().exec(u"INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, PGM) VALUES (1, 3, CURRENT_DATE, 'M')"_s);
+    db().exec(
+        u"INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, PGM) VALUES (1, 5, CURRENT_DATE, 'C')"_s);
+    db().exec(
+        u"INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, DATE_LOG_OFF, PGM) VALUES (1, 3, CURRENT_DATE, 'M')"_s);
     ASSERT_TRUE(events.wait(10000)) << "no DISCONNECT event";
     QTest::qWait(300); // the second notification, if it comes apart
     EXPECT_EQ(disconnects.count(), 0);

@@ -36,6 +36,7 @@ struct StockCase {
     const char16_t *qtSt, *qteIn, *qteOut, *depot1, *depot2;
 };
 
+// clang-format off
 const StockCase kStockCases[] = {
     // ticket lines: no AVOIR, no depot, nothing for articles <= 0
     {"ticket line", {u"INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2)"}, 1,
@@ -125,6 +126,7 @@ const StockCase kStockCases[] = {
      {u"INSERT INTO FDET_TR (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 5)", u"DELETE FROM FDET_TR"}, 1, u"100",
      u"0", u"0", u"50", u"50"},
 };
+// clang-format on
 
 TEST(StockTriggers, MoveStockAsEachTableSays)
 {
@@ -168,6 +170,7 @@ TEST(KeyTriggers, OverwriteSuppliedKeysFromTheirGenerators)
     TestDatabase file;
     DirectDb db(file.path());
     // Every lookup table draws from GEN_ID_TABLE: one number series across them.
+    // clang-format off
     const char16_t *shared[][2] = {
         {u"INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (77, 'x')", u"SELECT ID_FAM FROM FFAM"},
         {u"INSERT INTO FMARK (ID_MARK, LIBELLE) VALUES (77, 'x')", u"SELECT ID_MARK FROM FMARK"},
@@ -180,6 +183,7 @@ TEST(KeyTriggers, OverwriteSuppliedKeysFromTheirGenerators)
         {u"INSERT INTO FCHAUF (ID_CHAUF, NOM) VALUES (77, 'x')", u"SELECT ID_CHAUF FROM FCHAUF"},
         {u"INSERT INTO RAPPORT (ID_RAPPORT, GROUPE_ID, VISIBLE) VALUES (77, 1, 1)", u"SELECT ID_RAPPORT FROM RAPPORT"},
     };
+    // clang-format on
     int expected = 0;
     for (const auto &c : shared) {
         db.exec(QString::fromUtf16(c[0]));
@@ -202,9 +206,9 @@ TEST(Events, TriggersPostTheirNamesWhenTheTransactionCommits)
     TestDatabase file;
     DirectDb listener(file.path());
     DirectDb writer(file.path());
-    const QStringList names{u"DISCONNECT"_s,      u"FART UPDATED"_s,      u"ARTICLE UPDATED"_s, u"RACC UPDATED"_s,
-                            u"RACC_UPDATED"_s,    u"FENT_CS UPDATED"_s,   u"T_LOGGING UPDATED"_s,
-                            u"FCL UPDATED"_s,     u"FENT_H UPDATED"_s};
+    const QStringList names{u"DISCONNECT"_s,        u"FART UPDATED"_s, u"ARTICLE UPDATED"_s,
+                            u"RACC UPDATED"_s,      u"RACC_UPDATED"_s, u"FENT_CS UPDATED"_s,
+                            u"T_LOGGING UPDATED"_s, u"FCL UPDATED"_s,  u"FENT_H UPDATED"_s};
     QSet<QString> received;
     QObject::connect(&listener.c, &fb::Connection::eventReceived,
                      [&](const QString &name, int) { received.insert(name); });
@@ -224,9 +228,8 @@ TEST(Events, TriggersPostTheirNamesWhenTheTransactionCommits)
     EXPECT_TRUE(received.isEmpty()) << "events before the commit";
     writer.c.commit();
 
-    const QSet<QString> expected{u"DISCONNECT"_s,   u"FART UPDATED"_s,    u"ARTICLE UPDATED"_s,
-                                 u"RACC UPDATED"_s, u"RACC_UPDATED"_s,    u"FENT_CS UPDATED"_s,
-                                 u"T_LOGGING UPDATED"_s};
+    const QSet<QString> expected{u"DISCONNECT"_s,   u"FART UPDATED"_s,    u"ARTICLE UPDATED"_s,  u"RACC UPDATED"_s,
+                                 u"RACC_UPDATED"_s, u"FENT_CS UPDATED"_s, u"T_LOGGING UPDATED"_s};
     EXPECT_TRUE(QTest::qWaitFor([&] { return received == expected; }, 10000))
         << QStringList(received.begin(), received.end()).join(u", "_s).toStdString();
     QTest::qWait(200);
