@@ -38,6 +38,15 @@ TEST_F(Session, LogOnOpensTheSessionThatLogOffCloses)
     EXPECT_TRUE(responder_.messages().empty());
 }
 
+TEST_F(Session, ALongWorkstationAddressDoesNotPreventTheLogOn)
+{
+    dm_ = std::make_unique<TDM>(LocalValues(file_.path(), file_.folder()), identity_, u"TILO"_s,
+                                u"fe80::1c2d:3e4f:5a6b:7c8d%enp0s31f6"_s);
+    ASSERT_TRUE(dm_->ConnectDatabase());
+    EXPECT_TRUE(dm_->LogOn(3));
+    EXPECT_EQ(db().text(u"SELECT ADR_IP FROM T_LOGGING"_s), u"fe80::1c2d:3e4f:5a6b"_s);
+}
+
 TEST_F(Session, LogOffClosesEveryOpenSessionOfTheVendorOnly)
 {
     db().execAll({

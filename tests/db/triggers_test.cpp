@@ -319,4 +319,26 @@ TEST(CustomerTurnover, IgnoresAnonymousTicketsInsteadOfFailing)
     EXPECT_TRUE(db.isNull(u"SELECT TOT_VENTE FROM GET_CA_CLIENT(5, '2026-01-10')"_s));
 }
 
+TEST(SupplierBalance, CountsPurchasesAndPaymentsStrictlyBeforeTheMoment)
+{
+    TestDatabase file;
+    DirectDb db(file.path());
+    db.execAll(
+        {u"INSERT INTO FFR (ID_FOUR, NOM, OLDSOLDE) VALUES (2, 'Fournisseur', 1000)"_s,
+         u"INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
+         "VALUES (1, '00001', '2026-01-10', '10:00', 2, 0, 0, 100, 19, 1, 20)"_s,
+         u"INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
+         "VALUES (2, '00002', '2026-01-12', '10:00', 2, 0, 0, 50, 0, 0, 0)"_s,
+         u"INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MP, AVOIR, MTHT, MTTVA, MTTMB, MTREMISE) "
+         "VALUES (3, '00003', '2026-01-10', '10:00', 3, 0, 0, 999, 0, 0, 0)"_s,
+         u"INSERT INTO FVFR (ID_VFR, ID_FOUR, DATE_VFR, TIME_VFR, MONTANT) VALUES (1, 2, '2026-01-11', '08:00', 30)"_s});
+    EXPECT_EQ(db.money(u"SELECT TOT_HA FROM GET_CA_FOUR(2, '2026-01-11')"_s), M(u"100"));
+    EXPECT_EQ(db.money(u"SELECT TOT_HA FROM GET_CA_FOUR(2, '2026-01-12')"_s), M(u"150"));
+    auto st = db.query(u"SELECT * FROM GET_SLD_FFR(2, '10:00', '2026-01-12')"_s);
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->getMoney(u"OLD_SOLDE"_s), M(u"1000"));
+    EXPECT_EQ(st->getMoney(u"TOT_HA"_s), M(u"100")) << "the purchase at 10:00 is not before 10:00";
+    EXPECT_EQ(st->getMoney(u"TOT_VFR"_s), M(u"30"));
+}
+
 } // namespace
