@@ -106,7 +106,9 @@ bool applyOperator(QString &t, QChar op)
         i128 res;
         if (op == u'*') {
             // both at 10^-8: product at 10^-16, rounded to hundredths
-            const i128 prod = (*a) * (*b);
+            i128 prod;
+            if (__builtin_mul_overflow(*a, *b, &prod))
+                return false; // operands near the 64-bit limit: far beyond any amount
             res = divRound(prod, kOpScale * (kOpScale / 100)) * (kOpScale / 100);
         } else if (op == u'/') {
             if (*b == 0)
