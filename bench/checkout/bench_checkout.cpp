@@ -204,8 +204,14 @@ public:
         std::memcpy(da_->sqlvar[i].sqldata, &n, 2);
         std::memcpy(da_->sqlvar[i].sqldata + 2, s, n);
     }
-    void date(int i, const std::tm &t) { isc_encode_sql_date(&t, reinterpret_cast<ISC_DATE *>(da_->sqlvar[i].sqldata)); }
-    void time(int i, const std::tm &t) { isc_encode_sql_time(&t, reinterpret_cast<ISC_TIME *>(da_->sqlvar[i].sqldata)); }
+    void date(int i, const std::tm &t)
+    {
+        isc_encode_sql_date(&t, reinterpret_cast<ISC_DATE *>(da_->sqlvar[i].sqldata));
+    }
+    void time(int i, const std::tm &t)
+    {
+        isc_encode_sql_time(&t, reinterpret_cast<ISC_TIME *>(da_->sqlvar[i].sqldata));
+    }
 
 private:
     std::vector<char> mem_;
@@ -229,8 +235,17 @@ void BM_BareFbclient(benchmark::State &state)
     const QByteArray path = g_path.toUtf8();
     const char dpb[] = {isc_dpb_version1, isc_dpb_lc_ctype, 4, 'U', 'T', 'F', '8'};
     ck(isc_attach_database(ck.st, 0, path.constData(), &db, sizeof dpb, dpb), "attach");
-    const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
-                        isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
+    const char tpb[] = {isc_tpb_version3,
+                        isc_tpb_write,
+                        isc_tpb_read_committed,
+                        isc_tpb_rec_version,
+                        isc_tpb_wait,
+                        isc_tpb_lock_timeout,
+                        4,
+                        10,
+                        0,
+                        0,
+                        0};
     isc_tr_handle tr = 0;
     ck(isc_start_transaction(ck.st, &tr, 1, &db, sizeof tpb, tpb), "start");
 
@@ -239,8 +254,7 @@ void BM_BareFbclient(benchmark::State &state)
     auto *genOut = reinterpret_cast<XSQLDA *>(genMem.data());
     genOut->version = SQLDA_VERSION1;
     genOut->sqln = 1;
-    isc_stmt_handle gen =
-        prepare(ck, &db, &tr, " SELECT GEN_ID(GEN_ID_FENT_CS, 1) AS NUM FROM  RDB$DATABASE", genOut);
+    isc_stmt_handle gen = prepare(ck, &db, &tr, " SELECT GEN_ID(GEN_ID_FENT_CS, 1) AS NUM FROM  RDB$DATABASE", genOut);
     ISC_INT64 idFact = 0;
     short genInd = 0;
     genOut->sqlvar[0].sqldata = reinterpret_cast<char *>(&idFact);

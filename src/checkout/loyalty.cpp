@@ -11,7 +11,9 @@ const QString kStorePoints = QStringLiteral("UPDATE FCL SET        NB_POINT=:NB_
 const QString kCategory = QStringLiteral("SELECT ID_CAT FROM FCL WHERE ID_CLIENT=:ID_CLIENT");
 } // namespace
 
-CustomerCards::CustomerCards(TDM &dm, LoyaltyRules rules) : dm_(dm), rules_(rules) {}
+CustomerCards::CustomerCards(TDM &dm, LoyaltyRules rules) : dm_(dm), rules_(rules)
+{
+}
 
 std::optional<CustomerCard> CustomerCards::LookUpCustomerCard(const QString &code)
 {

@@ -71,7 +71,9 @@ AmountCheck CheckAmounts(Money due, Money especes, Money cheque)
     return AmountCheck::Ok;
 }
 
-Payment::Payment(Money ticketTotal, LoyaltyRules rules) : rules_(rules), gross_(ticketTotal) {}
+Payment::Payment(Money ticketTotal, LoyaltyRules rules) : rules_(rules), gross_(ticketTotal)
+{
+}
 
 void Payment::setCustomer(int id, const QString &name, Money points)
 {

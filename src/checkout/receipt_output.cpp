@@ -21,8 +21,7 @@ void ReceiptOutput::preview(const ReportDocument &doc, IniFile &ini, QWidget *pa
     TfrmPreview::Preview([&doc] { return doc; }, ini, parent);
 }
 
-void OutputReceipt(ReceiptOutput &output, const ReportDocument &doc, bool printToScreen, IniFile &ini,
-                   QWidget *parent)
+void OutputReceipt(ReceiptOutput &output, const ReportDocument &doc, bool printToScreen, IniFile &ini, QWidget *parent)
 {
     if (printToScreen || !output.hasPrinter()) {
         output.preview(doc, ini, parent);

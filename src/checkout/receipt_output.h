@@ -24,5 +24,4 @@ public:
 
 // Sends a receipt to the printer, or to the preview when asked or when
 // printing cannot be done (the vendor can still print from there).
-void OutputReceipt(ReceiptOutput &output, const ReportDocument &doc, bool printToScreen, IniFile &ini,
-                   QWidget *parent);
+void OutputReceipt(ReceiptOutput &output, const ReportDocument &doc, bool printToScreen, IniFile &ini, QWidget *parent);

@@ -12,9 +12,9 @@ const QString S = QStringLiteral("bdSummary");
 const QString F = QStringLiteral("pgFooter");
 const QString kMerci = QStringLiteral("*** Merci pour votre visite et à bientôt ! ***");
 const QString kQteMask = QStringLiteral("### ##0.####");
-const QString kLinesSql = QStringLiteral(
-    "SELECT ID_FACT, NUM, A.ID_ART,        QTE, DESIG, A.P_UNIT FROM FDET_CS A LEFT JOIN FART B ON "
-    "A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY NUM");
+const QString kLinesSql =
+    QStringLiteral("SELECT ID_FACT, NUM, A.ID_ART,        QTE, DESIG, A.P_UNIT FROM FDET_CS A LEFT JOIN FART B ON "
+                   "A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY NUM");
 const QString kRowsSql = QStringLiteral("SELECT * FROM REPORT WHERE REPORTNAME=:REPORTNAME");
 
 ReportFont arial(int px, bool bold = false, bool italic = false, bool underline = false)
@@ -238,8 +238,7 @@ ReportLayout RptTicket58Layout()
     label(l, T, QStringLiteral("lTel"), {4, 63, 206, 15}, {}, arial(11), TextAlign::Center);
     line(l, T, QStringLiteral("QRShape2"), {3, 91, 206, 2});
     label(l, T, QStringLiteral("lLib2"), {18, 103, 177, 43}, {}, arial(16, true, false, true), TextAlign::Center);
-    label(l, T, QStringLiteral("lDate"), {101, 151, 25, 15}, QStringLiteral("Date"), arial(11, true),
-          TextAlign::Right);
+    label(l, T, QStringLiteral("lDate"), {101, 151, 25, 15}, QStringLiteral("Date"), arial(11, true), TextAlign::Right);
     label(l, T, QStringLiteral("lFact"), {4, 153, 41, 15}, QStringLiteral("N°"), arial(11, true), TextAlign::Center);
     label(l, T, QStringLiteral("lCaissier"), {46, 153, 52, 15}, QStringLiteral("Caissier"), arial(11, true),
           TextAlign::Center);
@@ -264,12 +263,10 @@ ReportLayout RptTicket58Layout()
     label(l, S, QStringLiteral("QRLabel1"), {16, 23, 39, 16}, QStringLiteral("Lignes"), arial(12), TextAlign::Center);
     label(l, S, QStringLiteral("lChq"), {9, 45, 66, 15}, QStringLiteral("CHEQUE"), arial(11), TextAlign::Center);
     amount(l, S, QStringLiteral("dbEsp"), {75, 45, 66, 15}, arial(11), TextAlign::Center);
-    label(l, S, QStringLiteral("QRLabel19"), {142, 45, 66, 15}, QStringLiteral("RENDU"), arial(11),
-          TextAlign::Center);
+    label(l, S, QStringLiteral("QRLabel19"), {142, 45, 66, 15}, QStringLiteral("RENDU"), arial(11), TextAlign::Center);
     amount(l, S, QStringLiteral("dbChq"), {9, 59, 66, 17}, arial(13, true), TextAlign::Center);
     amount(l, S, QStringLiteral("dbRendu"), {142, 59, 66, 17}, arial(13, true), TextAlign::Center);
-    label(l, S, QStringLiteral("QRLabel2"), {4, 91, 206, 15}, kMerci, arial(11, true, true, true),
-          TextAlign::Center);
+    label(l, S, QStringLiteral("QRLabel2"), {4, 91, 206, 15}, kMerci, arial(11, true, true, true), TextAlign::Center);
 
     footerBand(l, 30);
     label(l, F, QStringLiteral("lInfos"), {16, 2, 26, 15}, {}, arial(11), TextAlign::Left);

@@ -81,8 +81,8 @@ LoyaltyRules loyaltyOf(const CounterParams &p)
 TfrmReglement::TfrmReglement(PaymentServices services, TicketModel &ticket, QWidget *parent)
     : QDialog(parent), s_(std::move(services)), ticket_(ticket),
       payment_(ticket.ticket().total(), loyaltyOf(s_.params)), cards_(s_.dm, loyaltyOf(s_.params)),
-      recorder_(std::make_unique<SaleRecorder>(s_.dm, s_.identity, s_.clock, s_.settings.idCaisse,
-                                               loyaltyOf(s_.params))),
+      recorder_(
+          std::make_unique<SaleRecorder>(s_.dm, s_.identity, s_.clock, s_.settings.idCaisse, loyaltyOf(s_.params))),
       escapeResult_(mrCancel)
 {
     setObjectName(QStringLiteral("frmReglement"));
@@ -262,11 +262,11 @@ void TfrmReglement::buildUi()
             [this](const QString &t) { btnOk->setEnabled(!t.trimmed().isEmpty()); });
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardDb([this] { LookUpCustomerCard(); }); });
     connect(btnClient, &QPushButton::clicked, this, [this] { edCodeClient->setFocus(); });
-    connect(btnApplyRem, &QPushButton::clicked, this, [this] { ApplyBonus(); });
+    connect(btnApplyRem, &QPushButton::clicked, this, [this] { GuardDb([this] { ApplyBonus(); }); });
     connect(edMtEspece, &QLineEdit::textChanged, this, [this] { updateChange(); });
     connect(edMtChq, &QLineEdit::textChanged, this, [this] { updateChange(); });
-    connect(btnValider, &QPushButton::clicked, this, [this] { btnValiderClick(); });
-    connect(btnValidWoTicket, &QPushButton::clicked, this, [this] { btnValidWoTicketClick(); });
+    connect(btnValider, &QPushButton::clicked, this, [this] { GuardDb([this] { btnValiderClick(); }); });
+    connect(btnValidWoTicket, &QPushButton::clicked, this, [this] { GuardDb([this] { btnValidWoTicketClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
@@ -432,9 +432,21 @@ void TfrmReglement::validate(bool withReceipt)
     btnValider->setEnabled(false);
     btnValidWoTicket->setEnabled(false);
     setEnabled(false);
-    if (!recorded_ && !RecordSale()) {
-        validating_ = false;
-        return; // refused: the window is open again
+    if (!recorded_) {
+        bool recorded = false;
+        // whatever escapes (a lost connection, an overflow) leaves the window usable
+        const bool ran = GuardDb([&] { recorded = RecordSale(); });
+        if (!ran) {
+            if (busy_) {
+                QApplication::restoreOverrideCursor();
+                busy_ = false;
+            }
+            refuse(edMtEspece);
+        }
+        if (!recorded) {
+            validating_ = false;
+            return; // refused: the window is open again
+        }
     }
     if (withReceipt)
         PrintReceipt();
@@ -500,6 +512,7 @@ bool TfrmReglement::RecordSale()
     if (s_.showScreenTotal)
         s_.showScreenTotal(payment_.due().format(2).trimmed());
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    busy_ = true;
 
     SalePayment p;
     p.due = payment_.due();
@@ -510,6 +523,7 @@ bool TfrmReglement::RecordSale()
     p.pointsAtLookup = payment_.customerPoints();
     const SaleOutcome out = recorder_->RecordSale(SaleLinesOf(ticket_.ticket()), p);
     QApplication::restoreOverrideCursor();
+    busy_ = false;
     if (!out.recorded()) {
         if (out.status == SaleOutcome::BonusSpent) {
             payment_.withdrawBonus();

@@ -96,6 +96,7 @@ private:
     qint64 idFact_ = -1;
     bool recorded_ = false;
     bool validating_ = false;
+    bool busy_ = false; // the busy cursor is on
     int escapeResult_;
     bool placed_ = false;
 

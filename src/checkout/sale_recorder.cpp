@@ -18,24 +18,24 @@ const QString kInsertLine = QStringLiteral(
     "INSERT INTO FDET_CS        (ID_FACT, NUM, ID_ART, QTE,         P_UNIT, P_HA, PROMO) VALUES(:ID_FACT, :NUM, "
     ":ID_ART, :QTE,        :P_UNIT, :P_HA, :PROMO) ");
 // A line may name an article deleted while the ticket was open: nothing else refuses it.
-const QString kMissingArticle = QStringLiteral(
-    "SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART > 0) AND "
-    "NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
+const QString kMissingArticle =
+    QStringLiteral("SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART > 0) AND "
+                   "NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
 const QString kInsertBonus = QStringLiteral(
     "INSERT INTO T_BONUS        (ID_BONUS, ID_FACT, ID_CLIENT, ID_VENDOR,        MONTANT, DATE_FACT, TIME_FACT) "
     "VALUES(:ID_BONUS, :ID_FACT, :ID_CLIENT, :ID_VENDOR,        :MONTANT, :DATE_FACT, :TIME_FACT) ");
 // Points move relatively, so that two tills serving one card neither lose
 // points nor spend one bonus twice: the bonus is spent only while its points
 // are still there.
-const QString kSpendPoints = QStringLiteral(
-    "UPDATE FCL SET NB_POINT = NB_POINT - :SPENT WHERE (ID_CLIENT=:ID_CLIENT) AND (NB_POINT >= :SPENT)");
+const QString kSpendPoints =
+    QStringLiteral("UPDATE FCL SET NB_POINT = NB_POINT - :SPENT WHERE (ID_CLIENT=:ID_CLIENT) AND (NB_POINT >= :SPENT)");
 const QString kEarnPoints =
     QStringLiteral("UPDATE FCL SET NB_POINT = COALESCE(NB_POINT, 0) + :EARNED WHERE ID_CLIENT=:ID_CLIENT");
 const QString kReadPoints = QStringLiteral("SELECT NB_POINT FROM FCL WHERE ID_CLIENT=:ID_CLIENT");
 const QString kLastDiscount = QStringLiteral(
     "SELECT FIRST 1 DFACT FROM FENT_CS WHERE (MT_REM > 0) AND       (ID_CLIENT=:ID_CLIENT) ORDER BY DFACT DESC");
-const QString kTakingsSince = QStringLiteral(
-    "SELECT SUM(MT_ESP) AS TOTAL FROM FENT_CS WHERE (ID_CLIENT=:ID_CLIENT) AND       (DFACT>:DFACT)");
+const QString kTakingsSince =
+    QStringLiteral("SELECT SUM(MT_ESP) AS TOTAL FROM FENT_CS WHERE (ID_CLIENT=:ID_CLIENT) AND       (DFACT>:DFACT)");
 const QString kStorePoints = QStringLiteral("UPDATE FCL SET        NB_POINT=:NB_POINT WHERE ID_CLIENT=:ID_CLIENT");
 
 // A sale the rules refuse once its rows are in the transaction.
@@ -92,14 +92,14 @@ SaleOutcome SaleRecorder::RecordSale(const std::vector<SaleLine> &lines, const S
         } catch (const fb::UpdateConflict &) {
             // another till changed the same rows (stock of an article, a card's points)
             db.rollback();
-            out.message = kSaleNotRecorded +
-                          QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
-                                         "veuillez valider à nouveau.");
+            out.message =
+                kSaleNotRecorded + QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
+                                                  "veuillez valider à nouveau.");
         } catch (const fb::Deadlock &) {
             db.rollback();
-            out.message = kSaleNotRecorded +
-                          QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
-                                         "veuillez valider à nouveau.");
+            out.message =
+                kSaleNotRecorded + QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
+                                                  "veuillez valider à nouveau.");
         } catch (const fb::Error &e) {
             db.rollback();
             out.message = committing ? kCommitFailedMessage
@@ -163,9 +163,10 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
         const qint64 art = m.getInt(QStringLiteral("ID_ART"));
         m.close();
         throw Refusal{SaleOutcome::Failed,
-                      kSaleNotRecorded + QStringLiteral("\rL'article n° %1 n'existe plus dans le fichier des articles : "
-                                                        "retirez-le du ticket.")
-                                             .arg(art)};
+                      kSaleNotRecorded +
+                          QStringLiteral("\rL'article n° %1 n'existe plus dans le fichier des articles : "
+                                         "retirez-le du ticket.")
+                              .arg(art)};
     }
 
     if (payment.customerId <= 0)

@@ -33,9 +33,9 @@ std::vector<SaleLine> SaleLinesOf(const Ticket &ticket);
 
 // What the payment window hands over.
 struct SalePayment {
-    Money due;       // amount due after the discount
-    Money discount;  // applied bonus, 0 when none
-    Money cheque;    // as typed
+    Money due;      // amount due after the discount
+    Money discount; // applied bonus, 0 when none
+    Money cheque;   // as typed
     QString chequeRef;
     int customerId = -1;
     Money pointsAtLookup; // the points the applied bonus spends

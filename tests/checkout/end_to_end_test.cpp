@@ -81,8 +81,7 @@ TEST_F(SaleEndToEnd, ScanPayRecordPrint)
                                                                  QStringLiteral("SUPERETTE EL BARAKA"), *dm, identity,
                                                                  clock, RClockSettings{}});
     screen = std::make_unique<TfrmVente_Caisse>(*services);
-    screen->setPaymentHandler(
-        [this](TfrmVente_Caisse &s, QString *number) { return RunPayment(s, number, output); });
+    screen->setPaymentHandler([this](TfrmVente_Caisse &s, QString *number) { return RunPayment(s, number, output); });
     screen->resize(1024, 740);
     screen->show();
     WhenShown<TfrmPassWord>([](TfrmPassWord &dlg) {
@@ -160,8 +159,7 @@ TEST_F(SaleEndToEnd, ACancelledPaymentLeavesTheTicketOnTheScreen)
                                                                  QStringLiteral("SUPERETTE EL BARAKA"), *dm, identity,
                                                                  clock, RClockSettings{}});
     screen = std::make_unique<TfrmVente_Caisse>(*services);
-    screen->setPaymentHandler(
-        [this](TfrmVente_Caisse &s, QString *number) { return RunPayment(s, number, output); });
+    screen->setPaymentHandler([this](TfrmVente_Caisse &s, QString *number) { return RunPayment(s, number, output); });
     screen->show();
     WhenShown<TfrmPassWord>([](TfrmPassWord &dlg) {
         dlg.edUserId()->setText(QStringLiteral("MANAGER"));

@@ -20,11 +20,11 @@ TEST(PaymentRules, SplitOfWhatWasHandedOver)
         const char *noChq, *mtChq, *mtEsp;
     };
     const Case cases[] = {
-        {"150.00", "0", "0", "CHQ-1", "", "0", "150.00"},           // no cheque: its reference is not kept
+        {"150.00", "0", "0", "CHQ-1", "", "0", "150.00"},                 // no cheque: its reference is not kept
         {"150.00", "0", "100.00", " CHQ-1 ", "CHQ-1", "100.00", "50.00"}, // cheque pays part
-        {"150.00", "0", "150.00", "CHQ-1", "CHQ-1", "150.00", "0"},  // exactly all
-        {"150.00", "0", "500.00", "CHQ-1", "CHQ-1", "150.00", "0"},  // more than all: the ticket is recorded
-        {"950.00", "50.00", "300.00", "B7", "B7", "300.00", "700.00"}, // 1 000.00 less a bonus of 50.00
+        {"150.00", "0", "150.00", "CHQ-1", "CHQ-1", "150.00", "0"},       // exactly all
+        {"150.00", "0", "500.00", "CHQ-1", "CHQ-1", "150.00", "0"},       // more than all: the ticket is recorded
+        {"950.00", "50.00", "300.00", "B7", "B7", "300.00", "700.00"},    // 1 000.00 less a bonus of 50.00
         {"950.00", "50.00", "0", "", "", "0", "1000.00"},
         {"950.00", "50.00", "960.00", "B7", "B7", "1000.00", "0"},
     };
@@ -68,13 +68,9 @@ TEST(PaymentRules, PointsAndBonus)
         const char *takings, *caPoint, *points;
     };
     const PointsCase points[] = {
-        {"1234.56", "100", "12.34"},
-        {"1234.56", "0", "0"},     // no rate: no points, no failure
-        {"1234.56", "-10", "0"},
-        {"99.99", "100", "0.99"},  // cut, never rounded
-        {"0.0099", "1", "0"},
-        {"-500.00", "100", "-5.00"},
-        {"1000.00", "3", "333.33"},
+        {"1234.56", "100", "12.34"}, {"1234.56", "0", "0"},    // no rate: no points, no failure
+        {"1234.56", "-10", "0"},     {"99.99", "100", "0.99"}, // cut, never rounded
+        {"0.0099", "1", "0"},        {"-500.00", "100", "-5.00"}, {"1000.00", "3", "333.33"},
     };
     for (const PointsCase &c : points)
         EXPECT_EQ(PointsForTakings(A(c.takings), A(c.caPoint)), A(c.points)) << c.takings << " / " << c.caPoint;

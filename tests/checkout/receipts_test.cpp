@@ -181,12 +181,12 @@ TEST_F(ReceiptTest, Model1RulesOfTheTitleAndSummary)
          false, false, 0},
         {"LIB1 empty: LIB2 moves up", 2, "", "PROMO", "", "0", "", "0", "400.00", true, "2 Lignes", "310.00", "90.00",
          169 - 31, 72, false, false, false, 0},
-        {"LIB2 empty", 2, "Ouvert", "", "Merci", "0", "", "0", "400.00", true, "2 Lignes", "310.00", "90.00",
-         169 - 43, -1, false, false, false, 0},
+        {"LIB2 empty", 2, "Ouvert", "", "Merci", "0", "", "0", "400.00", true, "2 Lignes", "310.00", "90.00", 169 - 43,
+         -1, false, false, false, 0},
         {"customer without discount", 3, "Ouvert", "PROMO", "Merci", "0", "Amina", "0", "400.00", false, "3 Lignes",
          "314.99", "85.01", 169, 103, true, false, false, 0},
-        {"cheque shown", 3, "Ouvert", "PROMO", "", "0", "", "314.99", "0", true, "3 Lignes", "314.99", "0.00", 169,
-         103, false, false, true, 0},
+        {"cheque shown", 3, "Ouvert", "PROMO", "", "0", "", "314.99", "0", true, "3 Lignes", "314.99", "0.00", 169, 103,
+         false, false, true, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,8 +194,11 @@ TEST_F(ReceiptTest, Model1RulesOfTheTitleAndSummary)
         static const struct {
             int art;
             const char *desig, *qty, *pu;
-        } pool[] = {{1, "Lait", "2", "95.00"}, {2, "Pain", "1", "120.00"}, {3, "Fromage", "1.5", "3.33"},
-                    {4, "Eau", "6", "35.00"}, {1, "Lait", "1", "95.00"}};
+        } pool[] = {{1, "Lait", "2", "95.00"},
+                    {2, "Pain", "1", "120.00"},
+                    {3, "Fromage", "1.5", "3.33"},
+                    {4, "Eau", "6", "35.00"},
+                    {1, "Lait", "1", "95.00"}};
         for (int i = 0; i < c.lines; ++i)
             line(pool[i].art, pool[i].desig, pool[i].qty, pool[i].pu);
         record(c.discount);
@@ -281,7 +284,8 @@ TEST_F(ReceiptTest, Model2IsAVoucherWithoutShopHeader)
     threeLines();
     record();
     values.discount = Money();
-    const ReportPage &q = render(ReceiptModel::Model2).page(1);
+    const ReportDocument plain = render(ReceiptModel::Model2);
+    const ReportPage &q = plain.page(1);
     for (const char *absent : {"lClient", "dbClient", "lNbPoint", "dbNbPoint", "lTotBrut", "dbRem"})
         EXPECT_FALSE(shown(q, absent)) << absent;
     EXPECT_EQ(text(q, "lTotal"), QStringLiteral("314.99"));
@@ -323,7 +327,8 @@ TEST_F(ReceiptTest, LongTicketsAndLongDesignations)
     record();
     context.lineReturn = true;
     for (ReceiptModel m : {ReceiptModel::Model1, ReceiptModel::Model2}) {
-        const ReportPage &p = render(m).page(1);
+        const ReportDocument doc = render(m);
+        const ReportPage &p = doc.page(1);
         const TextItem *d = p.text(QStringLiteral("ldbDesig"));
         ASSERT_TRUE(d);
         EXPECT_GT(d->lines.size(), 1u);
@@ -359,7 +364,8 @@ TEST_F(ReceiptTest, ASavedLayoutIsAppliedAtPrintTime)
                            "VALUES ('RPTTICKET', 'LSTATUT', 4, 12, 24, 285, 'Arial', 10)"));
     db.exec(QStringLiteral("INSERT INTO REPORT (REPORTNAME, COMPNAME, PLEFT, PTOP, PHEIGHT, PWIDTH) "
                            "VALUES ('RPTTICKET_58', 'QRLABEL2', 30, 91, 15, 150)"));
-    const ReportPage &p = render(ReceiptModel::Model1).page(1);
+    const ReportDocument doc = render(ReceiptModel::Model1);
+    const ReportPage &p = doc.page(1);
     const TextItem *merci = p.text(QStringLiteral("lMerci"));
     ASSERT_TRUE(merci);
     EXPECT_DOUBLE_EQ(merci->rect.left(), 20);

@@ -2,12 +2,14 @@
 // questions and refusals, the loyalty bonus, and the rows each payment leaves.
 #include "checkout/reglement.h"
 #include "global/money_edit.h"
+#include "report/preview.h"
 
 #include "checkout_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 
@@ -37,9 +39,16 @@ public: // the cases of a table act on the fixture
 
     TfrmReglement &open()
     {
-        PaymentServices ps{*dm,     settings, ini,    identity,
-                           clock,   params,   shop,   QString(),
-                           output,  [this](const QString &t) { screenTotal = t; },
+        PaymentServices ps{*dm,
+                           settings,
+                           ini,
+                           identity,
+                           clock,
+                           params,
+                           shop,
+                           QString(),
+                           output,
+                           [this](const QString &t) { screenTotal = t; },
                            [this] { ++repriced; }};
         w = std::make_unique<TfrmReglement>(ps, ticket);
         result = -1;
@@ -61,7 +70,10 @@ public: // the cases of a table act on the fixture
         child<QLineEdit>("edCodeClient")->setText(QString::fromUtf8(code));
         key(Qt::Key_Return, "edCodeClient");
     }
-    bool closed() { return WaitFor([this] { return result != -1; }); }
+    bool closed()
+    {
+        return WaitFor([this] { return result != -1; });
+    }
     // Three lines: 2 x 95.00, 1 x 120.00, 1.5 x 3.33 = 314.99
     void threeLines()
     {
@@ -111,7 +123,8 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
     auto three = [](PaymentWindowTest &t) { t.threeLines(); };
     auto tv = [](PaymentWindowTest &t) { t.line(4, "TV", "1", "1000.00"); };
     const Case cases[] = {
-        {"exact payment in notes: nothing to type", three,
+        {"exact payment in notes: nothing to type",
+         three,
          [](PaymentWindowTest &t) {
              EXPECT_EQ(t.esp()->text(), QStringLiteral("314.99"));
              EXPECT_EQ(t.label("lARendre"), QStringLiteral("0.00"));
@@ -119,8 +132,16 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              EXPECT_FALSE(t.child<QLabel>("lARendre")->property("blinking").toBool());
              t.key(Qt::Key_F10);
          },
-         true, "", "0", "314.99", "0", "-1", {}, 1},
-        {"short by 0.01: refused, corrected, recorded", three,
+         true,
+         "",
+         "0",
+         "314.99",
+         "0",
+         "-1",
+         {},
+         1},
+        {"short by 0.01: refused, corrected, recorded",
+         three,
          [](PaymentWindowTest &t) {
              t.esp()->setText(QStringLiteral("314.98"));
              EXPECT_EQ(t.label("lARendre"), QStringLiteral("-0.01"));
@@ -134,14 +155,30 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              t.esp()->setText(QStringLiteral("320"));
              t.key(Qt::Key_Return); // Enter in the espèces field validates
          },
-         true, "", "0", "314.99", "0", "-1", {kShort}, 1},
-        {"50 times the total: no question", three,
+         true,
+         "",
+         "0",
+         "314.99",
+         "0",
+         "-1",
+         {kShort},
+         1},
+        {"50 times the total: no question",
+         three,
          [](PaymentWindowTest &t) {
              t.esp()->setText(QStringLiteral("15749.50"));
              t.key(Qt::Key_F10);
          },
-         true, "", "0", "314.99", "0", "-1", {}, 1},
-        {"51 times: asked, No refuses, Yes records", three,
+         true,
+         "",
+         "0",
+         "314.99",
+         "0",
+         "-1",
+         {},
+         1},
+        {"51 times: asked, No refuses, Yes records",
+         three,
          [](PaymentWindowTest &t) {
              t.esp()->setText(QStringLiteral("16064.49"));
              t.responder.answer(mrNo);
@@ -151,8 +188,16 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              t.responder.answer(mrYes);
              t.key(Qt::Key_F10);
          },
-         true, "", "0", "314.99", "0", "-1", {kTooLarge, kTooLarge}, 1},
-        {"cheque pays part", three,
+         true,
+         "",
+         "0",
+         "314.99",
+         "0",
+         "-1",
+         {kTooLarge, kTooLarge},
+         1},
+        {"cheque pays part",
+         three,
          [](PaymentWindowTest &t) {
              t.child<QLineEdit>("edNoChq")->setText(QStringLiteral(" BNA 0042 "));
              t.chq()->setText(QStringLiteral("100"));
@@ -160,8 +205,16 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              EXPECT_EQ(t.label("lARendre"), QStringLiteral("35.01"));
              t.key(Qt::Key_F10);
          },
-         true, "BNA 0042", "100.00", "214.99", "0", "-1", {}, 1},
-        {"cheque over the total", three,
+         true,
+         "BNA 0042",
+         "100.00",
+         "214.99",
+         "0",
+         "-1",
+         {},
+         1},
+        {"cheque over the total",
+         three,
          [](PaymentWindowTest &t) {
              t.child<QLineEdit>("edNoChq")->setText(QStringLiteral("CPA 7"));
              t.chq()->setText(QStringLiteral("500"));
@@ -169,8 +222,16 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              EXPECT_EQ(t.label("lARendre"), QStringLiteral("185.01"));
              t.key(Qt::Key_F10);
          },
-         true, "CPA 7", "314.99", "0", "0", "-1", {}, 1},
-        {"cheque 300.00 on 1 000.00 less a bonus of 50.00", tv,
+         true,
+         "CPA 7",
+         "314.99",
+         "0",
+         "0",
+         "-1",
+         {},
+         1},
+        {"cheque 300.00 on 1 000.00 less a bonus of 50.00",
+         tv,
          [](PaymentWindowTest &t) {
              t.card("C-0008");
              EXPECT_EQ(t.label("lTotRem"), QStringLiteral("50.00"));
@@ -185,8 +246,16 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              EXPECT_EQ(t.db.money(QStringLiteral("SELECT MONTANT FROM T_BONUS WHERE ID_CLIENT=8")), Q("50.00"));
              EXPECT_EQ(t.points(8), Q("9.50")); // spent, then 950.00 / 100 earned
          },
-         true, "", "300.00", "700.00", "50.00", "8", {}, 1},
-        {"customer never counted: points rebuilt and stored before the sale", three,
+         true,
+         "",
+         "300.00",
+         "700.00",
+         "50.00",
+         "8",
+         {},
+         1},
+        {"customer never counted: points rebuilt and stored before the sale",
+         three,
          [](PaymentWindowTest &t) {
              t.card("C-0009");
              EXPECT_EQ(t.points(9), Q("25.00")); // committed at lookup
@@ -194,8 +263,16 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              t.key(Qt::Key_F10);
              EXPECT_EQ(t.points(9), Q("28.14"));
          },
-         true, "", "0", "314.99", "0", "9", {}, 1},
-        {"bonus cut to whole Dinars; MIN_BONUS 20 hides it", three,
+         true,
+         "",
+         "0",
+         "314.99",
+         "0",
+         "9",
+         {},
+         1},
+        {"bonus cut to whole Dinars; MIN_BONUS 20 hides it",
+         three,
          [](PaymentWindowTest &t) {
              t.card("C-0007");
              EXPECT_EQ(t.label("lTotRem"), QStringLiteral("12.00"));
@@ -210,8 +287,16 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              EXPECT_EQ(t.label("lTot"), QStringLiteral("314.99"));
              t.key(Qt::Key_F10);
          },
-         true, "", "0", "314.99", "0", "7", {}, 1},
-        {"bonus larger than the ticket: shown, not applicable", three,
+         true,
+         "",
+         "0",
+         "314.99",
+         "0",
+         "7",
+         {},
+         1},
+        {"bonus larger than the ticket: shown, not applicable",
+         three,
          [](PaymentWindowTest &t) {
              t.card("C-0010");
              EXPECT_EQ(t.label("lTotRem"), QStringLiteral("500.00"));
@@ -221,15 +306,31 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              EXPECT_EQ(t.db.count(QStringLiteral("T_BONUS")), 0);
              EXPECT_EQ(t.points(10), Q("503.14"));
          },
-         true, "", "0", "314.99", "0", "10", {}, 1},
-        {"CA_POINT 100: 1 234.56 earns 12.34", [](PaymentWindowTest &t) { t.line(3, "Fromage", "1", "1234.56"); },
+         true,
+         "",
+         "0",
+         "314.99",
+         "0",
+         "10",
+         {},
+         1},
+        {"CA_POINT 100: 1 234.56 earns 12.34",
+         [](PaymentWindowTest &t) { t.line(3, "Fromage", "1", "1234.56"); },
          [](PaymentWindowTest &t) {
              t.card("C-0007");
              t.key(Qt::Key_F10);
              EXPECT_EQ(t.points(7), Q("24.68"));
          },
-         true, "", "0", "1234.56", "0", "7", {}, 1},
-        {"CA_POINT 0: no point, nothing fails", [](PaymentWindowTest &t) { t.line(3, "Fromage", "1", "1234.56"); },
+         true,
+         "",
+         "0",
+         "1234.56",
+         "0",
+         "7",
+         {},
+         1},
+        {"CA_POINT 0: no point, nothing fails",
+         [](PaymentWindowTest &t) { t.line(3, "Fromage", "1", "1234.56"); },
          [](PaymentWindowTest &t) {
              t.w->done(mrCancel);
              t.params.caPoint = Money();
@@ -238,15 +339,31 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              t.key(Qt::Key_F10);
              EXPECT_EQ(t.points(7), Q("12.34"));
          },
-         true, "", "0", "1234.56", "0", "7", {}, 1},
-        {"unknown card: the sale goes on without a customer", three,
+         true,
+         "",
+         "0",
+         "1234.56",
+         "0",
+         "7",
+         {},
+         1},
+        {"unknown card: the sale goes on without a customer",
+         three,
          [](PaymentWindowTest &t) {
              t.card("NOPE");
              EXPECT_EQ(t.w->windowTitle(), QStringLiteral("Règlement"));
              t.key(Qt::Key_F10);
          },
-         true, "", "0", "314.99", "0", "-1", {QStringLiteral("Client inconnu !")}, 1},
-        {"customer deleted after the lookup: refused", three,
+         true,
+         "",
+         "0",
+         "314.99",
+         "0",
+         "-1",
+         {QStringLiteral("Client inconnu !")},
+         1},
+        {"customer deleted after the lookup: refused",
+         three,
          [](PaymentWindowTest &t) {
              t.card("C-0007");
              t.db.exec(QStringLiteral("DELETE FROM FCL WHERE ID_CLIENT=7"));
@@ -254,16 +371,40 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              EXPECT_TRUE(t.child<QLineEdit>("edCodeClient")->hasFocus());
              EXPECT_EQ(t.result, -1);
          },
-         false, "", "0", "0", "0", "", {QStringLiteral("Code client inconnu !")}, 0},
-        {"Esc before validation cancels", three,
+         false,
+         "",
+         "0",
+         "0",
+         "0",
+         "",
+         {QStringLiteral("Code client inconnu !")},
+         0},
+        {"Esc before validation cancels",
+         three,
          [](PaymentWindowTest &t) {
              t.esp()->setText(QStringLiteral("500"));
              t.key(Qt::Key_Escape);
              EXPECT_EQ(t.result, int(mrCancel));
          },
-         false, "", "0", "0", "0", "", {}, 0},
-        {"F8 cancels", three, [](PaymentWindowTest &t) { t.key(Qt::Key_F8, "edNoChq"); }, false, "", "0", "0", "0", "",
-         {}, 0},
+         false,
+         "",
+         "0",
+         "0",
+         "0",
+         "",
+         {},
+         0},
+        {"F8 cancels",
+         three,
+         [](PaymentWindowTest &t) { t.key(Qt::Key_F8, "edNoChq"); },
+         false,
+         "",
+         "0",
+         "0",
+         "0",
+         "",
+         {},
+         0},
     };
 
     for (const Case &c : cases) {
@@ -320,7 +461,7 @@ TEST_F(PaymentWindowTest, CategoryPricesStopTheValidationUntilTheVendorSawThem)
     child<QLineEdit>("edNoChq")->setText(QStringLiteral("BNA 9"));
     chq()->setText(QStringLiteral("100"));
     esp()->setText(QStringLiteral("214.99")); // an exact payment
-    card("C-0011");                             // category 2
+    card("C-0011");                           // category 2
     key(Qt::Key_F10);
     ASSERT_EQ(responder.messages().size(), 1u);
     EXPECT_TRUE(responder.texts().at(0).contains(QStringLiteral("264.99"))) << responder.texts().at(0).toStdString();
@@ -361,7 +502,7 @@ TEST_F(PaymentWindowTest, ButtonSetsAndWhatTheyPrint)
         {0, true, false, Qt::Key_F10, false, true, 1, 0},
         {0, true, false, Qt::Key_F12, false, true, -1, 0}, // F12 not handled: nothing recorded
         {1, true, true, Qt::Key_F12, false, true, 0, 0},
-        {1, true, true, Qt::Key_F10, true, true, 0, 1},  // PRINT_TO_SCREEN previews
+        {1, true, true, Qt::Key_F10, true, true, 0, 1},   // PRINT_TO_SCREEN previews
         {1, true, true, Qt::Key_F10, false, false, 0, 1}, // no printer: the preview opens
         {2, false, true, Qt::Key_F12, false, true, 0, 0}, // only "without receipt": never prints
         {2, false, true, Qt::Key_F10, false, true, -1, 0},
@@ -501,4 +642,68 @@ TEST_F(PaymentWindowTest, TouchKeypadTypesIntoTheFocusedField)
     open();
     EXPECT_EQ(w->width(), 345);
     EXPECT_FALSE(child<QWidget>("pnlButtons")->isVisible());
+}
+
+TEST(ReceiptOutputRules, WhereAReceiptGoes)
+{
+    struct Case {
+        bool printToScreen, printer, refuse;
+        int printed, previewed;
+        bool message;
+    };
+    const Case cases[] = {
+        {false, true, false, 1, 0, false},  // the default printer
+        {true, true, false, 0, 1, false},   // PRINT_TO_SCREEN
+        {false, false, false, 0, 1, false}, // no printer: the preview instead of nothing
+        {false, true, true, 0, 1, true},    // the printer refuses: said, then the preview to print from
+    };
+    ReportDocument doc;
+    doc.title = QStringLiteral("Ticket de Caisse");
+    doc.pages.emplace_back();
+    IniFile ini;
+    for (const Case &c : cases) {
+        ScriptedResponder responder;
+        RecordingOutput out;
+        out.printer = c.printer;
+        out.refuse = c.refuse;
+        OutputReceipt(out, doc, c.printToScreen, ini, nullptr);
+        EXPECT_EQ(int(out.printed.size()), c.printed);
+        EXPECT_EQ(int(out.previewed.size()), c.previewed);
+        EXPECT_EQ(responder.saw(QStringLiteral("L'imprimante refuse l'impression.")), c.message);
+    }
+}
+
+TEST_F(PaymentWindowTest, PrintToScreenWaitsForThePreviewToClose)
+{
+    // the real preview window, on a workstation with a printer
+    struct WithPrinter : ReceiptOutput {
+        bool hasPrinter() const override { return true; }
+        bool print(const ReportDocument &, QString *) override { return false; }
+    } real;
+    threeLines();
+    settings.printToScreen = true;
+    PaymentServices ps{*dm, settings, ini, identity, clock, params, shop, QString(), real, {}, {}};
+    w = std::make_unique<TfrmReglement>(ps, ticket);
+    QObject::connect(w.get(), &QDialog::finished, [this](int r) { result = r; });
+    w->show();
+    QString caption;
+    bool openWhilePreviewing = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TfrmPreview *>(top); p && p->isVisible() && p->ready()) {
+                caption = p->windowTitle();
+                openWhilePreviewing = result == -1 && w->saleRecorded() && w->isVisible();
+                EXPECT_EQ(p->document().page(1).text(QStringLiteral("lTotal"))->text, QStringLiteral("314.99"));
+                p->close();
+            }
+    });
+    poll.start();
+    key(Qt::Key_F10);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(caption, QStringLiteral("Ticket de Caisse - 1 page"));
+    EXPECT_TRUE(openWhilePreviewing);
+    EXPECT_EQ(result, int(mrOk));
+    EXPECT_EQ(sales(), 1);
 }

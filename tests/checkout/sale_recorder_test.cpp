@@ -252,8 +252,8 @@ TEST_F(RecorderTest, ABonusIsSpentOnceEvenFromTwoTills)
 
 TEST_F(RecorderTest, EarnedPointsEdgeCases)
 {
-    customer(9, "C-0009", "Nadia", nullptr);       // never counted
-    customer(10, "C-0010", "Yacine", "-50.00");     // broken by hand in the back office
+    customer(9, "C-0009", "Nadia", nullptr);    // never counted
+    customer(10, "C-0010", "Yacine", "-50.00"); // broken by hand in the back office
     pastTicket(900, 10, "3000.00", "0", "100.00", QDate(2026, 1, 10));
     pastTicket(901, 10, "800.00", "0", "0", QDate(2026, 2, 1));
     connectModule();
@@ -329,10 +329,10 @@ TEST_F(RecorderTest, CategoryPricesFollowTheTillsRule)
     const struct {
         int art;
         const char *unit, *total;
-    } expected[] = {{99, "7.00", "7.00"},   // the article is gone: the line keeps its price
-                    {8, "1.10", "3.30"},    // no PV2: never given away
-                    {6, "2.00", "4.00"},    // promotion kept
-                    {5, "8.00", "96.00"},   // the quantity band still wins
+    } expected[] = {{99, "7.00", "7.00"},     // the article is gone: the line keeps its price
+                    {8, "1.10", "3.30"},      // no PV2: never given away
+                    {6, "2.00", "4.00"},      // promotion kept
+                    {5, "8.00", "96.00"},     // the quantity band still wins
                     {4, "107.10", "107.10"}}; // 90.00 + 19 %
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(t.line(i).idArt, expected[i].art);
