@@ -75,11 +75,26 @@ protected:
         line(2, "Pain", "1", "120.00");
         line(3, "Fromage", "1.5", "3.33");
     }
-    ReportDocument render(ReceiptModel model) { return RenderReceipt(dm->connection(), model, values, context); }
+    // TILO_RECEIPT_PDF_DIR keeps a PDF of every receipt rendered, to look at.
+    ReportDocument render(ReceiptModel model)
+    {
+        ReportDocument doc = RenderReceipt(dm->connection(), model, values, context);
+        const QString keep = qEnvironmentVariable("TILO_RECEIPT_PDF_DIR");
+        if (!keep.isEmpty()) {
+            QDir().mkpath(keep);
+            const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+            WritePdf(doc, keep + QStringLiteral("/%1-%2-%3.pdf")
+                                     .arg(QString::fromUtf8(info->name()))
+                                     .arg(int(model))
+                                     .arg(++rendered));
+        }
+        return doc;
+    }
     static double heightMm(const ReportDocument &d) { return d.page(1).heightMm; }
 
     ReceiptValues values;
     ReceiptContext context;
+    int rendered = 0;
 };
 
 } // namespace
@@ -387,15 +402,13 @@ TEST_F(ReceiptTest, RendersQuicklyAndToPdf)
         line(1 + i % 4, "x", "1", "9.99");
     record();
     TestDir dir;
-    const QString keep = qEnvironmentVariable("TILO_RECEIPT_PDF_DIR");
     for (ReceiptModel m : {ReceiptModel::Model1, ReceiptModel::Model2, ReceiptModel::Mm58}) {
-        render(m); // fonts and barcodes loaded once, as in a running till
+        ReportDocument doc = render(m); // fonts and barcodes loaded once, as in a running till
         std::vector<qint64> runs;
         QElapsedTimer t;
-        ReportDocument doc;
         for (int i = 0; i < 11; ++i) {
             t.start();
-            doc = render(m);
+            doc = RenderReceipt(dm->connection(), m, values, context);
             runs.push_back(t.nsecsElapsed());
         }
         std::sort(runs.begin(), runs.end());
@@ -406,10 +419,5 @@ TEST_F(ReceiptTest, RendersQuicklyAndToPdf)
         const QString pdf = dir.file(QStringLiteral("receipt-%1.pdf").arg(int(m)));
         ASSERT_TRUE(WritePdf(doc, pdf));
         EXPECT_GT(QFile(pdf).size(), 1000);
-        if (!keep.isEmpty()) {
-            QDir().mkpath(keep);
-            QFile::remove(keep + QStringLiteral("/receipt-%1.pdf").arg(int(m)));
-            QFile::copy(pdf, keep + QStringLiteral("/receipt-%1.pdf").arg(int(m)));
-        }
     }
 }
