@@ -1,0 +1,175 @@
+// Vendor login and change of password against a real shop database.
+#include "users/change_password.h"
+#include "users/login.h"
+
+#include "db/db_support.h"
+#include "db/dm.h"
+#include "fixtures/scripted_responder.h"
+#include "fixtures/template_db.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoginTest : public ::testing::Test {
+protected:
+    LoginTest() : db(file.path())
+    {
+        LoginService::resetFailedLoginsForTest();
+        DbConnectionValues v;
+        v.path = file.path();
+        dm = std::make_unique<TDM>(v, identity);
+        EXPECT_TRUE(dm->ConnectDatabase());
+    }
+    void vendor(int id, const char *userId, const char *pw, int blocked = 0, int loggedOn = 0)
+    {
+        db.exec(QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, NOM, PRENOM, PW, LOGGED_ON, IS_BLOQUED) "
+                               "VALUES (%1, '%2', 'NOM%1', 'PRENOM%1', '%3', %4, %5)")
+                    .arg(id)
+                    .arg(QString::fromUtf8(userId), QString::fromUtf8(pw))
+                    .arg(loggedOn)
+                    .arg(blocked));
+    }
+    qint64 openSessions(int id)
+    {
+        return db.count(QStringLiteral("T_LOGGING WHERE ID_USER=%1 AND DATE_LOG_OFF IS NULL AND PGM='C'").arg(id));
+    }
+
+    ScriptedResponder responder;
+    TestDatabase file;
+    DirectDb db;
+    Identity identity;
+    std::unique_ptr<TDM> dm;
+};
+
+using Outcome = LoginService::Outcome;
+
+} // namespace
+
+TEST_F(LoginTest, FirstStartCreatesTheManager)
+{
+    LoginService login(*dm, identity);
+    EXPECT_EQ(login.prepare(), QStringList{QStringLiteral("MANAGER")});
+    EXPECT_EQ(login.proposedName(QStringLiteral("SAMIA")), QStringLiteral("MANAGER"));
+    EXPECT_EQ(db.text(QStringLiteral("SELECT NOM || '/' || PRENOM FROM T_VENDORS")), QStringLiteral("VENDEUR 1/ADMIN"));
+    EXPECT_EQ(login.ok(QStringLiteral("MANAGER"), QString()), Outcome::Accepted);
+    EXPECT_EQ(identity.role, Role::Manager);
+    EXPECT_EQ(db.count(QStringLiteral("T_LOGGING")), 0);
+    LoginService again(*dm, identity);
+    EXPECT_EQ(again.prepare().size(), 1); // not created twice
+    EXPECT_EQ(again.proposedName(QStringLiteral("SAMIA")), QStringLiteral("SAMIA"));
+}
+
+TEST_F(LoginTest, Outcomes)
+{
+    vendor(2, "SAMIA", "SECRET");
+    vendor(3, "BLOQUE", "X", 1);
+    vendor(4, "AILLEURS", "Y", 0, 1);
+    struct Case {
+        const char *name, *pw;
+        Outcome outcome;
+        Role role;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"SAMIA", "SECRET", Outcome::Accepted, Role::Vendor, nullptr},
+        {"MANAGER", "/KOPRAL/", Outcome::Accepted, Role::Supervisor, nullptr}, // no MANAGER row needed
+        {"BLOQUE", "X", Outcome::StayOpen, Role::Vendor, "NOM3 PRENOM3 : Utilisateur bloqué par l'administrateur !"},
+        {"AILLEURS", "Y", Outcome::EndApplication, Role::None, "Vendeur NOM4 PRENOM4  déjà actif sur une autre caisse !"},
+    };
+    for (const Case &c : cases) {
+        responder.clear();
+        identity = Identity{};
+        if (!dm->isConnected()) {
+            ASSERT_TRUE(dm->ConnectDatabase());
+        }
+        LoginService login(*dm, identity);
+        EXPECT_EQ(login.ok(QString::fromUtf8(c.name), QString::fromUtf8(c.pw)), c.outcome) << c.name;
+        if (c.outcome == Outcome::Accepted) {
+            EXPECT_EQ(identity.role, c.role) << c.name;
+        }
+        if (c.message) {
+            EXPECT_EQ(responder.texts(), QStringList{QString::fromUtf8(c.message)}) << c.name;
+        } else {
+            EXPECT_TRUE(responder.messages().empty()) << c.name;
+        }
+    }
+    EXPECT_EQ(openSessions(2), 1);
+    EXPECT_EQ(openSessions(3), 0);
+    EXPECT_FALSE(dm->isConnected()); // the active-elsewhere vendor closed the connection
+}
+
+TEST_F(LoginTest, AlreadyConnectedTodayIsAskedThenBlockedIsTold)
+{
+    vendor(3, "BLOQUE", "X", 1);
+    ASSERT_TRUE(dm->LogOn(3));
+    LoginService login(*dm, identity);
+    responder.answer(mrYes);
+    EXPECT_EQ(login.ok(QStringLiteral("BLOQUE"), QStringLiteral("X")), Outcome::StayOpen);
+    EXPECT_EQ(responder.texts().first(), QStringLiteral("NOM3 PRENOM3 est déjà connecté(e) !\rDéconnecter ?"));
+    EXPECT_EQ(openSessions(3), 0);
+    EXPECT_EQ(login.ok(QStringLiteral("BLOQUE"), QStringLiteral("X")), Outcome::StayOpen);
+    EXPECT_TRUE(responder.texts().last().endsWith(QStringLiteral("Utilisateur bloqué par l'administrateur !")));
+}
+
+TEST_F(LoginTest, FailedLoginsCountForTheWholeProcess)
+{
+    vendor(2, "SAMIA", "SECRET");
+    {
+        LoginService startUp(*dm, identity);
+        EXPECT_EQ(startUp.ok(QStringLiteral("SAMIA"), QStringLiteral("WRONG")), Outcome::StayOpen);
+        EXPECT_EQ(startUp.ok(QStringLiteral("samia"), QStringLiteral("SECRET")), Outcome::StayOpen); // exact match
+    }
+    // a later login window (change of vendor) goes on counting
+    LoginService later(*dm, identity);
+    EXPECT_EQ(later.ok(QStringLiteral("NOBODY"), QString(21, u'x')), Outcome::Cancel);
+    EXPECT_EQ(LoginService::failedLogins(), 3);
+    EXPECT_EQ(responder.texts().count(QStringLiteral("Combinaison Utilisateur et Mot de passe incorrecte !")), 3);
+}
+
+TEST_F(LoginTest, SupervisorPasswordCanBeReplacedByAHash)
+{
+    const QString hash = MakeSupervisorHash(QStringLiteral("S3CRET"), QStringLiteral("sel"));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("sel$")));
+    EXPECT_TRUE(SupervisorPasswordMatches(QStringLiteral("S3CRET"), hash));
+    EXPECT_FALSE(SupervisorPasswordMatches(QStringLiteral("/KOPRAL/"), hash));
+    EXPECT_TRUE(SupervisorPasswordMatches(QStringLiteral("/KOPRAL/"), QString()));
+    EXPECT_FALSE(SupervisorPasswordMatches(QStringLiteral("/KOPRAL/"), QStringLiteral("garbage")));
+    LoginService login(*dm, identity, hash);
+    EXPECT_EQ(login.ok(QStringLiteral("MANAGER"), QStringLiteral("/KOPRAL/")), Outcome::StayOpen);
+    EXPECT_EQ(login.ok(QStringLiteral("MANAGER"), QStringLiteral("S3CRET")), Outcome::Accepted);
+    EXPECT_EQ(identity.role, Role::Supervisor);
+}
+
+TEST_F(LoginTest, ChangeOfPassword)
+{
+    vendor(2, "SAMIA", "OLD");
+    identity.idVendor = 2;
+    identity.userId = QStringLiteral("SAMIA");
+    identity.role = Role::Vendor;
+    TfrmChangePassWord dlg(*dm, identity, false, QString(), QString());
+    // the same password: accepted without writing
+    dlg.edOldPW()->setText(QStringLiteral(" OLD "));
+    dlg.edNewPW()->setText(QStringLiteral("OLD"));
+    dlg.btnOkClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.edOldPW()->text(), QStringLiteral("OLD")); // trimmed in place
+
+    TfrmChangePassWord dlg2(*dm, identity, false, QString(), QString());
+    dlg2.edOldPW()->setText(QStringLiteral("OLD"));
+    dlg2.edNewPW()->setText(QStringLiteral("NEW"));
+    dlg2.btnOkClick();
+    EXPECT_EQ(db.text(QStringLiteral("SELECT PW FROM T_VENDORS WHERE ID_VENDOR=2")), QStringLiteral("NEW"));
+
+    // three wrong old passwords close the window
+    TfrmChangePassWord dlg3(*dm, identity, false, QString(), QString());
+    dlg3.show();
+    dlg3.edOldPW()->setText(QStringLiteral("BAD"));
+    for (int i = 0; i < 3; ++i)
+        dlg3.btnOkClick();
+    EXPECT_EQ(dlg3.result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg3.isVisible());
+    EXPECT_EQ(responder.texts().count(QStringLiteral("Mot de Passe incorrect !")), 3);
+}
