@@ -41,7 +41,9 @@ QString MakeSupervisorHash(const QString &password, const QString &salt)
     QString s = salt;
     if (s.isEmpty())
         s = QString::number(QRandomGenerator::system()->generate64(), 16);
-    const QByteArray digest = QCryptographicHash::hash((s + password).toUtf8(), QCryptographicHash::Sha256).toHex();
+    // the login field forces capitals: hash what will be typed
+    const QByteArray digest =
+        QCryptographicHash::hash((s + password.toUpper()).toUtf8(), QCryptographicHash::Sha256).toHex();
     return s + u'$' + QString::fromLatin1(digest);
 }
 

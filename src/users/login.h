@@ -15,7 +15,7 @@ class TDM;
 inline const QString kSupervisorName = QStringLiteral("MANAGER");
 inline const QString kSupervisorPassword = QStringLiteral("/KOPRAL/");
 
-// "salt$hex(sha256(salt + password))"
+// "salt$hex(sha256(salt + password in capitals))"
 QString MakeSupervisorHash(const QString &password, const QString &salt = {});
 bool SupervisorPasswordMatches(const QString &password, const QString &configuredHash);
 
