@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QDate>
 #include <QHostAddress>
+#include <QLineEdit>
 #include <QNetworkInterface>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -51,6 +53,42 @@ QString workstationAddress()
         if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
             return a.toString();
     return {};
+}
+
+// For the start-up benchmark only: TILO_BENCH_LOGIN=USER:PASSWORD answers the
+// login window, prints "TILO READY" once the code field has the focus and
+// ends the program. Unset, nothing happens.
+void installBenchLogin(QApplication &app, QWidget &screen)
+{
+    const QString spec = qEnvironmentVariable("TILO_BENCH_LOGIN");
+    if (spec.isEmpty())
+        return;
+    const qsizetype colon = spec.indexOf(u':');
+    const QString user = spec.left(colon), password = colon < 0 ? QString() : spec.mid(colon + 1);
+    auto *poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, &app, [&app, &screen, poll, user, password] {
+        QWidget *login = QApplication::activeModalWidget();
+        if (login && login->objectName() == u"frmPassWord") {
+            auto *name = login->findChild<QLineEdit *>(QStringLiteral("edUserId"));
+            auto *pw = login->findChild<QLineEdit *>(QStringLiteral("edPassword"));
+            auto *ok = login->findChild<QPushButton *>(QStringLiteral("btnOK"));
+            if (name && pw && ok) {
+                name->setText(user);
+                pw->setText(password);
+                ok->click();
+            }
+            return;
+        }
+        // the window's focus, whether or not a window manager activated it
+        const QWidget *code = screen.findChild<QWidget *>(QStringLiteral("edCode_B"));
+        if (code && code->isVisible() && code->isEnabled() && screen.focusWidget() == code) {
+            poll->stop();
+            std::printf("TILO READY\n");
+            std::fflush(stdout);
+            app.exit(0); // not quit(): that would ask the close question
+        }
+    });
+    poll->start(1);
 }
 
 } // namespace
@@ -127,6 +165,7 @@ int RunTilo(int argc, char *argv[])
         settings.idCaisse = QStringLiteral("C01");
     }
 
+    installBenchLogin(app, screen);
     screen.showMaximized();
     if (!screen.startSession())
         return 0;
