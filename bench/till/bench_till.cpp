@@ -1,0 +1,883 @@
+// The till on a large shop, each operation next to its floor in the same run:
+//   - a scan (ArticleEntry::enter: lookup, pricing, ticket update) by main
+//     code, by extra barcode, by quantity barcode, with a quantity-band price
+//     and with a promotion; floor: the same SELECTs through bare fbclient;
+//   - recording a 20-line sale (SaleRecorder); floor: the same statements and
+//     commit through bare fbclient;
+//   - start-up of the real program, from launch to the code field ready
+//     (without the splash pause); floor: attach and the SELECTs that start-up
+//     ran, recorded from the program and replayed through bare fbclient;
+//   - creating a new database from the creation script; floor: the script's
+//     statements through execute-immediate, each DDL committed as the layer does.
+// Each runs on three generated shops, so that the report shows how the cost
+// grows from 3 000 to 30 000 articles and from 100 000 to 1 000 000 ticket
+// lines. The shops are built once into the cache (see shop/shop.h); every run
+// works on copies, which it removes at the end.
+//
+//   bench_till [--rebuild] [--quick] [--shops=S,M,L] [benchmark options]
+
+#include "bare.h"
+#include "shop/shop.h"
+
+#include "checkout/sale_recorder.h"
+#include "counter/article_entry.h"
+#include "counter/article_lookup.h"
+#include "counter/quantity_barcode.h"
+#include "counter/ticket_model.h"
+#include "db/dm.h"
+#include "db/firebird/fb.h"
+#include "platform/server_clock.h"
+#include "users/identity.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shop::ShopLayout;
+using shop::ShopSize;
+
+// ---- the shops ----------------------------------------------------------------
+
+struct Shop {
+    QString label; // S, M, L
+    ShopSize size;
+    QString work;  // this run's copy
+    QString home;  // program folder for the start-up runs
+    QString trace; // statements the program ran at start-up
+};
+
+std::vector<Shop> g_shops;
+QString g_workDir;
+bool g_quick = false;
+
+QString describe(const ShopSize &s)
+{
+    return QStringLiteral("%1 articles, %2 ticket lines").arg(s.articles).arg(s.ticketLines);
+}
+
+// ---- the codes scanned ----------------------------------------------------------
+
+enum class ScanKind { MainCode, ExtraBarcode, QuantityBarcode, Band, Promotion };
+
+struct Scan {
+    QString field;    // what goes into edCode_B
+    Money quantity;   // what goes into edQte (0: nothing typed)
+    // what the floor runs
+    QString code;     // the code looked up in FART (after the scale-label split)
+    bool viaExtra = false;
+    Money lookupQuantity; // the quantity of the band lookup
+};
+
+// 4 096 scans of one kind; any ten in a row are different articles, so that
+// each scan makes a new line on a ticket cleared every ten scans.
+std::vector<Scan> scans(const ShopSize &size, ScanKind kind)
+{
+    const ShopLayout lay(size);
+    std::vector<int> ids;
+    std::vector<int> extras;
+    for (int id = 1; id <= size.articles; ++id) {
+        const bool weighed = ShopLayout::isWeighed(id);
+        switch (kind) {
+        case ScanKind::MainCode:
+            if (lay.isPlain(id))
+                ids.push_back(id);
+            break;
+        case ScanKind::QuantityBarcode:
+            if (weighed && !lay.hasBands(id) && !lay.hasPromotion(id))
+                ids.push_back(id);
+            break;
+        case ScanKind::Band:
+            if (lay.hasBands(id) && !weighed)
+                ids.push_back(id);
+            break;
+        case ScanKind::Promotion:
+            if (lay.hasPromotion(id) && !weighed)
+                ids.push_back(id);
+            break;
+        case ScanKind::ExtraBarcode:
+            break;
+        }
+    }
+    if (kind == ScanKind::ExtraBarcode)
+        for (int n = 0; n < size.extraBarcodes; ++n)
+            if (lay.isPlain(lay.extraCodeArticle(n)))
+                extras.push_back(n);
+    std::mt19937 rng(97);
+    std::shuffle(ids.begin(), ids.end(), rng);
+    std::shuffle(extras.begin(), extras.end(), rng);
+    const size_t pool = kind == ScanKind::ExtraBarcode ? extras.size() : ids.size();
+    if (pool < 10)
+        throw std::runtime_error("the shop is too small for this kind of scan");
+    std::vector<Scan> out;
+    for (size_t i = 0; i < 4096; ++i) {
+        Scan s;
+        if (kind == ScanKind::ExtraBarcode) {
+            s.field = s.code = ShopLayout::extraCode(extras[i % pool]);
+            s.viaExtra = true;
+            s.lookupQuantity = Money::fromUnits(1);
+        } else {
+            const int id = ids[i % pool];
+            s.code = ShopLayout::mainCode(id);
+            s.field = s.code;
+            s.lookupQuantity = Money::fromUnits(1);
+            if (kind == ScanKind::Band) {
+                s.quantity = Money::fromUnits(12);
+                s.lookupQuantity = s.quantity;
+            } else if (kind == ScanKind::QuantityBarcode) {
+                s.lookupQuantity = Money::fromScaled(qint64(250 + (i * 37) % 1500), 3);
+                s.field = ShopLayout::quantityBarcode(id, s.lookupQuantity);
+            }
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// ---- scans: ours -------------------------------------------------------------------
+
+fb::ConnectParams embedded(const QString &path)
+{
+    fb::ConnectParams p;
+    p.database = path;
+    return p;
+}
+
+void ScanOurs(benchmark::State &state, const Shop *shop, ScanKind kind)
+{
+    const std::vector<Scan> list = scans(shop->size, kind);
+    fb::Connection db;
+    db.attach(embedded(shop->work));
+    ArticleLookup lookup(db, 0);
+    TicketModel model;
+    ServerClock clock;
+    clock.start(QDateTime::currentDateTime());
+    ArticleEntry entry(lookup, model, clock,
+                       EntryRules{shop::kQuantityPrefix, shop::kQuantityDecimals, Money()});
+    size_t i = 0;
+    for (auto _ : state) {
+        if (i % 10 == 0)
+            model.modify([](Ticket &t) { t.clear(); });
+        const Scan &s = list[i++ & 4095];
+        const EntryResult r = entry.enter(s.field, s.quantity, {});
+        if (r.outcome != EntryOutcome::LineAdded) {
+            state.SkipWithError(("scan did not add a line: " + s.field.toStdString()).c_str());
+            break;
+        }
+    }
+}
+
+// ---- scans: the floor --------------------------------------------------------------
+
+struct ScanFloor {
+    explicit ScanFloor(const QString &path)
+        : db(path), byCode(db, bare::Positional(ArticleLookup::articleByCodeSql(0))),
+          byId(db, bare::Positional(ArticleLookup::articleByIdSql(0))),
+          extra(db, bare::Positional(QStringLiteral("SELECT ID_ART FROM CODE_B WHERE CODE_B=:CODE_B "))),
+          band(db, bare::Positional(QStringLiteral("SELECT * FROM T_OTHER_PRICE \nWHERE (ID_ART =:ID_ART) AND\n"
+                                                   "              ( :QTE BETWEEN QTE_MIN AND QTE_MAX)"))),
+          promo(db, bare::Positional(QStringLiteral("SELECT PRIX FROM T_PROMO WHERE (ID_ART=:ID_ART) AND       "
+                                                    "(:DAY_DATE BETWEEN DATE_D AND  DATE_F)")))
+    {
+    }
+    // The statements a scan that adds a new line runs; false when the code is unknown.
+    bool run(const Scan &s, const QDate &today)
+    {
+        byCode.setText(0, s.code.toUtf8());
+        std::int64_t id = 0;
+        if (byCode.fetchOne()) {
+            id = byCode.intColumn(0);
+        } else {
+            extra.setText(0, s.code.toUtf8());
+            if (!extra.fetchOne())
+                return false;
+            byId.setInt(0, extra.intColumn(0));
+            if (!byId.fetchOne())
+                return false;
+            id = byId.intColumn(0);
+        }
+        band.setInt(0, id);
+        band.setAmount(1, s.lookupQuantity.raw());
+        benchmark::DoNotOptimize(band.fetchOne());
+        promo.setInt(0, id);
+        promo.setDate(1, today);
+        benchmark::DoNotOptimize(promo.fetchOne());
+        return true;
+    }
+    bare::Db db;
+    bare::Stmt byCode, byId, extra, band, promo;
+};
+
+void ScanBare(benchmark::State &state, const Shop *shop, ScanKind kind)
+{
+    const std::vector<Scan> list = scans(shop->size, kind);
+    ScanFloor f(shop->work);
+    const QDate today = QDate::currentDate();
+    size_t i = 0;
+    for (auto _ : state) {
+        if (!f.run(list[i++ & 4095], today)) {
+            state.SkipWithError("code not found");
+            break;
+        }
+    }
+}
+
+// ---- recording a 20-line sale -----------------------------------------------------
+
+constexpr int kSaleLines = 20;
+
+std::vector<SaleLine> saleLines(const ShopSize &size, int sale)
+{
+    const ShopLayout lay(size);
+    std::mt19937 rng(1000 + sale);
+    std::uniform_int_distribution<int> pick(1, size.articles);
+    std::vector<SaleLine> lines;
+    std::vector<int> used;
+    while (int(lines.size()) < kSaleLines) {
+        const int id = pick(rng);
+        if (std::find(used.begin(), used.end(), id) != used.end())
+            continue;
+        used.push_back(id);
+        const Money qty = ShopLayout::isWeighed(id) ? Money::fromScaled(750, 3) : Money::fromUnits(1 + id % 3);
+        lines.push_back({id, qty, PriceWithVat(ShopLayout::salePrice(id), ShopLayout::vatRate(id)),
+                         ShopLayout::purchasePrice(id), false});
+    }
+    return lines;
+}
+
+Money saleTotal(const std::vector<SaleLine> &lines)
+{
+    Money t;
+    for (const SaleLine &l : lines)
+        t += Money::mulTruncate(l.unitPrice, l.quantity, 2);
+    return t;
+}
+
+void RecordOurs(benchmark::State &state, const Shop *shop)
+{
+    Identity vendor;
+    vendor.idVendor = 1;
+    DbConnectionValues v;
+    v.path = shop->work;
+    v.workDir = g_workDir;
+    TDM dm(v, vendor);
+    if (!dm.ConnectDatabase()) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    ServerClock clock;
+    clock.start(dm.ServerDateTime());
+    std::vector<std::vector<SaleLine>> sales;
+    for (int k = 0; k < 16; ++k)
+        sales.push_back(saleLines(shop->size, k));
+    SaleRecorder recorder(dm, vendor, clock, QStringLiteral("C01"), LoyaltyRules{});
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto &lines = sales[i++ % sales.size()];
+        SalePayment pay;
+        pay.due = saleTotal(lines);
+        const SaleOutcome out = recorder.RecordSale(lines, pay);
+        if (!out.recorded()) {
+            state.SkipWithError(out.message.toStdString().c_str());
+            break;
+        }
+    }
+}
+
+// The statements of SaleRecorder::RecordSale for a sale without a customer.
+const QString kGenerator = QStringLiteral(" SELECT GEN_ID(GEN_ID_FENT_CS, 1) AS NUM FROM  RDB$DATABASE");
+const QString kInsertHeader = QStringLiteral(
+    "INSERT INTO FENT_CS        (ID_FACT, ID_CAISSE, ID_VENDOR,         DFACT, ID_CLIENT, HFACT, NO_CHQ,        "
+    "MT_REM, MT_CHQ, MT_ESP, ORIGINE) VALUES(:ID_FACT, :ID_CAISSE, :ID_VENDOR,        :DFACT, :ID_CLIENT, :HFACT, "
+    ":NO_CHQ,        :MT_REM, :MT_CHQ, :MT_ESP, :ORIGINE ) ");
+const QString kInsertLine = QStringLiteral(
+    "INSERT INTO FDET_CS        (ID_FACT, NUM, ID_ART, QTE,         P_UNIT, P_HA, PROMO) VALUES(:ID_FACT, :NUM, "
+    ":ID_ART, :QTE,        :P_UNIT, :P_HA, :PROMO) ");
+const QString kMissingArticle = QStringLiteral(
+    "SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART > 0) AND "
+    "NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
+
+void RecordBare(benchmark::State &state, const Shop *shop)
+{
+    bare::Db db(shop->work);
+    bare::Stmt gen(db, bare::Positional(kGenerator));
+    bare::Stmt head(db, bare::Positional(kInsertHeader));
+    bare::Stmt line(db, bare::Positional(kInsertLine));
+    bare::Stmt check(db, bare::Positional(kMissingArticle));
+    std::vector<std::vector<SaleLine>> sales;
+    for (int k = 0; k < 16; ++k)
+        sales.push_back(saleLines(shop->size, k));
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto &lines = sales[i++ % sales.size()];
+        const QDateTime now = QDateTime::currentDateTime();
+        gen.fetchOne();
+        const std::int64_t idFact = gen.intColumn(0);
+        head.setInt(0, idFact);
+        head.setText(1, QByteArrayLiteral("C01"));
+        head.setInt(2, 1);
+        head.setDate(3, now.date());
+        head.setText(4, QByteArrayLiteral("-1"));
+        head.setTime(5, now.time());
+        head.setText(6, QByteArray());
+        head.setAmount(7, 0);
+        head.setAmount(8, 0);
+        head.setAmount(9, saleTotal(lines).raw());
+        head.setText(10, QByteArrayLiteral("0"));
+        head.execute();
+        int num = 0;
+        for (const SaleLine &l : lines) {
+            line.setInt(0, idFact);
+            line.setInt(1, ++num);
+            line.setInt(2, l.idArt);
+            line.setAmount(3, l.quantity.raw());
+            line.setAmount(4, l.unitPrice.raw());
+            line.setAmount(5, l.purchasePrice.raw());
+            line.setInt(6, 0);
+            line.execute();
+        }
+        check.setInt(0, idFact);
+        if (check.fetchOne()) {
+            state.SkipWithError("an article is missing");
+            break;
+        }
+        db.commit();
+    }
+}
+
+// ---- start-up -----------------------------------------------------------------------
+
+QProcessEnvironment programEnvironment(const Shop &shop)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TILO_HOME"), shop.home);
+    env.insert(QStringLiteral("TILO_NO_SPLASH_PAUSE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TILO_BENCH_LOGIN"), QStringLiteral("MANAGER:"));
+    return env;
+}
+
+// Launches the program and returns the seconds until it reported the code field ready.
+double launchUntilReady(const Shop &shop, const QProcessEnvironment &env, const QStringList &args = {},
+                        bool waitForReady = true)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral(TILO_BINARY), args);
+    if (!p.waitForStarted(10000))
+        throw std::runtime_error("cannot start the program");
+    double seconds = -1;
+    if (waitForReady) {
+        QByteArray out;
+        while (!out.contains("TILO READY")) {
+            if (!p.waitForReadyRead(30000))
+                throw std::runtime_error("the program never reported ready: " +
+                                         QString::fromLocal8Bit(p.readAllStandardError()).toStdString());
+            out += p.readAllStandardOutput();
+        }
+        seconds = t.nsecsElapsed() / 1e9;
+    }
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        throw std::runtime_error("the program did not end");
+    }
+    if (!waitForReady)
+        seconds = t.nsecsElapsed() / 1e9;
+    (void)shop;
+    return seconds;
+}
+
+void StartupOurs(benchmark::State &state, const Shop *shop)
+{
+    const QProcessEnvironment env = programEnvironment(*shop);
+    for (auto _ : state) {
+        try {
+            state.SetIterationTime(launchUntilReady(*shop, env));
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+}
+
+// The process alone: the program started with an option that ends it before
+// Qt and the database are touched. Shows what loading the binary costs.
+void StartupProcessOnly(benchmark::State &state, const Shop *shop)
+{
+    const QProcessEnvironment env = programEnvironment(*shop);
+    for (auto _ : state)
+        state.SetIterationTime(
+            launchUntilReady(*shop, env, {QStringLiteral("--hash-password"), QStringLiteral("x")}, false));
+}
+
+// One recorded execution of start-up.
+struct TracedExec {
+    int stmt = 0; // index into TraceReplay::sql
+    struct Param {
+        short type, scale, subType, len;
+        bool isNull;
+        QByteArray data;
+    };
+    std::vector<Param> params;
+};
+
+struct StartupTrace {
+    std::vector<QByteArray> sql;    // distinct texts, in order of first use
+    std::vector<TracedExec> selects; // SELECT executions, in order
+    int executions = 0, writes = 0, immediates = 0, commits = 0, attaches = 0;
+};
+
+bool isSelect(const QByteArray &sql)
+{
+    const QByteArray t = sql.trimmed().left(6).toUpper();
+    return t == "SELECT" || t.startsWith("WITH");
+}
+
+StartupTrace readTrace(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no start-up trace");
+    StartupTrace tr;
+    std::map<QByteArray, int> index;
+    std::map<QByteArray, QByteArray> handleSql;
+    while (!f.atEnd()) {
+        const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
+        if (parts.isEmpty())
+            continue;
+        if (parts[0] == "A") {
+            ++tr.attaches;
+        } else if (parts[0] == "C") {
+            ++tr.commits;
+        } else if (parts[0] == "I") {
+            ++tr.immediates;
+        } else if (parts[0] == "P" && parts.size() >= 3) {
+            handleSql[parts[1]] = QByteArray::fromHex(parts[2]);
+        } else if (parts[0] == "E" && parts.size() >= 3) {
+            ++tr.executions;
+            const QByteArray sql = handleSql[parts[1]];
+            if (!isSelect(sql)) {
+                ++tr.writes;
+                continue;
+            }
+            auto it = index.find(sql);
+            if (it == index.end()) {
+                it = index.emplace(sql, int(tr.sql.size())).first;
+                tr.sql.push_back(sql);
+            }
+            TracedExec e;
+            e.stmt = it->second;
+            const int n = parts[2].toInt();
+            for (int k = 0; k < n && 3 + k < parts.size(); ++k) {
+                const QList<QByteArray> v = parts[3 + k].split(',');
+                if (v.size() < 6)
+                    continue;
+                e.params.push_back({short(v[0].toInt()), short(v[1].toInt()), short(v[2].toInt()), short(v[3].toInt()),
+                                    v[4] == "1", v[5] == "-" ? QByteArray() : QByteArray::fromHex(v[5])});
+            }
+            tr.selects.push_back(std::move(e));
+        }
+    }
+    return tr;
+}
+
+std::map<QString, StartupTrace> g_traces;
+
+void StartupBare(benchmark::State &state, const Shop *shop)
+{
+    const StartupTrace &tr = g_traces.at(shop->label);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bare::Db db(shop->work);
+        std::vector<std::unique_ptr<bare::Stmt>> prepared(tr.sql.size());
+        for (const TracedExec &e : tr.selects) {
+            auto &st = prepared[size_t(e.stmt)];
+            if (!st)
+                st = std::make_unique<bare::Stmt>(db, tr.sql[size_t(e.stmt)]);
+            for (size_t k = 0; k < e.params.size() && int(k) < st->inputCount(); ++k) {
+                const auto &p = e.params[k];
+                st->setRaw(int(k), p.type, p.scale, p.subType, p.len, p.isNull, p.data);
+            }
+            benchmark::DoNotOptimize(st->fetchAll());
+        }
+        prepared.clear();
+        db.commit();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
+// ---- creating a database ------------------------------------------------------------
+
+void CreateOursLayer(benchmark::State &state)
+{
+    const QString path = g_workDir + QStringLiteral("/create-layer.fdb");
+    for (auto _ : state) {
+        QFile::remove(path);
+        fb::ConnectParams p = embedded(path);
+        CreateDatabaseFile(p);
+        fb::Connection c;
+        c.attach(p);
+        c.executeScript(CreationScript());
+        c.commit();
+        c.detach();
+    }
+    QFile::remove(path);
+}
+
+void CreateOursDataModule(benchmark::State &state)
+{
+    const QString path = g_workDir + QStringLiteral("/create-dm.fdb");
+    for (auto _ : state) {
+        QFile::remove(path);
+        Identity nobody;
+        DbConnectionValues v;
+        v.path = path;
+        v.workDir = g_workDir;
+        TDM dm(v, nobody);
+        if (!dm.ConnectDatabase()) {
+            state.SkipWithError("the data module could not create the database");
+            break;
+        }
+        dm.CloseDatabase();
+    }
+    QFile::remove(path);
+}
+
+void CreateBare(benchmark::State &state)
+{
+    const QString path = g_workDir + QStringLiteral("/create-bare.fdb");
+    static const QRegularExpression isqlOnly(
+        QStringLiteral("^SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|ECHO|BAIL|LIST|STATS|PLAN|PLANONLY|COUNT|WARNINGS|"
+                       "HEADING|TIME|BLOBDISPLAY|BLOB|WIDTH|ROWCOUNT|SQLDA_DISPLAY)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<QByteArray> statements;
+    for (const QString &s : fb::SplitScript(CreationScript()))
+        if (!isqlOnly.match(s).hasMatch())
+            statements.push_back(s.toUtf8());
+    for (auto _ : state) {
+        QFile::remove(path);
+        bare::Check ck;
+        QByteArray dpb;
+        dpb += char(isc_dpb_version1);
+        const auto addStr = [&](char tag, const QByteArray &v) {
+            dpb += tag;
+            dpb += char(v.size());
+            dpb += v;
+        };
+        const auto addInt = [&](char tag, int v) {
+            dpb += tag;
+            dpb += char(4);
+            for (int k = 0; k < 4; ++k)
+                dpb += char((v >> (8 * k)) & 0xFF);
+        };
+        addStr(isc_dpb_user_name, QByteArrayLiteral("SYSDBA"));
+        addStr(isc_dpb_password, QByteArrayLiteral("plumtrees"));
+        addStr(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+        addInt(isc_dpb_page_size, 4096);
+        addInt(isc_dpb_sql_dialect, 3);
+        addStr(isc_dpb_set_db_charset, QByteArrayLiteral("UTF8"));
+        isc_db_handle h = 0;
+        const QByteArray p = path.toUtf8();
+        ck(isc_create_database(ck.st, 0, p.constData(), &h, short(dpb.size()), dpb.constData(), 0), "create");
+        isc_detach_database(ck.st, &h);
+        bare::Db db(path);
+        for (const QByteArray &s : statements) {
+            db.immediate(s);
+            db.commit(); // each DDL committed at once, as the layer does
+        }
+    }
+    QFile::remove(path);
+}
+
+// ---- report ---------------------------------------------------------------------------
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    struct Median {
+        double real = 0, cpu = 0;
+    };
+    std::map<std::string, Median> medians; // by name, in microseconds
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                const double toUs = 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+                medians[r.run_name.function_name] = {r.GetAdjustedRealTime() * toUs, r.GetAdjustedCPUTime() * toUs};
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    const Median *find(const std::string &name) const
+    {
+        const auto it = medians.find(name);
+        return it == medians.end() ? nullptr : &it->second;
+    }
+};
+
+QString us(double v)
+{
+    if (v >= 100000)
+        return QStringLiteral("%1 ms").arg(v / 1000, 0, 'f', 0);
+    if (v >= 1000)
+        return QStringLiteral("%1 ms").arg(v / 1000, 0, 'f', 2);
+    return QStringLiteral("%1 us").arg(v, 0, 'f', 1);
+}
+
+struct Operation {
+    std::string key;
+    QString title;
+    bool wall;          // the ratio that matters is wall time (processes, disk)
+    double target = 0;  // ratio target, 0 when none
+};
+
+void printSummary(const MedianReporter &rep)
+{
+    const std::vector<Operation> ops = {
+        {"scan_code", QStringLiteral("scan by main code"), false, 1.5},
+        {"scan_extra", QStringLiteral("scan by extra barcode"), false, 1.5},
+        {"scan_qty", QStringLiteral("scan by quantity barcode"), false, 1.5},
+        {"scan_band", QStringLiteral("scan with quantity-band price"), false, 1.5},
+        {"scan_promo", QStringLiteral("scan with promotion"), false, 1.5},
+        {"record20", QStringLiteral("record a 20-line sale"), true, 1.5},
+        {"startup", QStringLiteral("start-up to code field ready"), true, 0},
+    };
+    std::printf("\n==== Medians: ours next to the floor (same SQL through bare fbclient) ====\n");
+    std::printf("%-32s %-5s %12s %12s %8s %12s %12s %8s  %s\n", "operation", "shop", "ours wall", "floor wall",
+                "ratio", "ours CPU", "floor CPU", "ratio", "target");
+    for (const Operation &op : ops) {
+        for (const Shop &s : g_shops) {
+            const auto *o = rep.find(op.key + "/ours/" + s.label.toStdString());
+            const auto *f = rep.find(op.key + "/floor/" + s.label.toStdString());
+            if (!o || !f)
+                continue;
+            const double rw = o->real / f->real, rc = f->cpu > 0 ? o->cpu / f->cpu : 0;
+            const double judged = op.wall ? rw : rc;
+            QString verdict = op.target > 0 ? QStringLiteral("%1 <= %2x: %3")
+                                                  .arg(op.wall ? QStringLiteral("wall") : QStringLiteral("CPU"))
+                                                  .arg(op.target)
+                                                  .arg(judged <= op.target ? QStringLiteral("met")
+                                                                           : QStringLiteral("MISSED"))
+                                            : QStringLiteral("-");
+            std::printf("%-32s %-5s %12s %12s %7.2fx %12s %12s %7.2fx  %s\n", qPrintable(op.title),
+                        qPrintable(s.label), qPrintable(us(o->real)), qPrintable(us(f->real)), rw,
+                        qPrintable(us(o->cpu)), qPrintable(us(f->cpu)), rc, qPrintable(verdict));
+        }
+    }
+    for (const Shop &s : g_shops)
+        if (const auto *p = rep.find("startup/process/" + s.label.toStdString())) {
+            std::printf("%-32s %-5s %12s   (loading the program, no Qt, no database)\n", "  launch of the binary alone",
+                        qPrintable(s.label), qPrintable(us(p->real)));
+            break;
+        }
+    const auto *cl = rep.find("create_db/ours_layer");
+    const auto *cd = rep.find("create_db/ours_datamodule");
+    const auto *cf = rep.find("create_db/floor");
+    if (cl && cf)
+        std::printf("%-32s %-5s %12s %12s %7.2fx %12s %12s %7.2fx  %s\n", "create a database from the script", "-",
+                    qPrintable(us(cl->real)), qPrintable(us(cf->real)), cl->real / cf->real, qPrintable(us(cl->cpu)),
+                    qPrintable(us(cf->cpu)), cf->cpu > 0 ? cl->cpu / cf->cpu : 0, "-");
+    if (cd && cf)
+        std::printf("%-32s %-5s %12s %12s %7.2fx   (the data module: file, script, shop row, upgrade checks)\n",
+                    "  ... as the program does it", "-", qPrintable(us(cd->real)), qPrintable(us(cf->real)),
+                    cd->real / cf->real);
+
+    // growth
+    const Shop *S = nullptr, *M = nullptr, *L = nullptr;
+    for (const Shop &s : g_shops)
+        (s.label == u"S" ? S : s.label == u"M" ? M : L) = &s;
+    std::printf("\n==== Growth of the median (ours; floor in brackets) ====\n");
+    if (S && M)
+        std::printf("catalogue: %s -> %s\n", qPrintable(describe(S->size)), qPrintable(describe(M->size)));
+    if (M && L)
+        std::printf("tickets:   %s -> %s\n", qPrintable(describe(M->size)), qPrintable(describe(L->size)));
+    std::printf("%-32s %22s %22s\n", "operation", "x catalogue (S->M)", "x tickets (M->L)");
+    for (const Operation &op : ops) {
+        auto growth = [&](const Shop *a, const Shop *b, const char *side) -> double {
+            if (!a || !b)
+                return 0;
+            const auto *x = rep.find(op.key + "/" + side + "/" + a->label.toStdString());
+            const auto *y = rep.find(op.key + "/" + side + "/" + b->label.toStdString());
+            if (!x || !y)
+                return 0;
+            return op.wall ? y->real / x->real : y->cpu / x->cpu;
+        };
+        const double gc = growth(S, M, "ours"), gcf = growth(S, M, "floor");
+        const double gt = growth(M, L, "ours"), gtf = growth(M, L, "floor");
+        QString flat;
+        if (op.key.rfind("scan", 0) == 0 && gc > 0)
+            flat = gc <= 2.0 ? QStringLiteral("  flat within 2x: met") : QStringLiteral("  flat within 2x: MISSED");
+        std::printf("%-32s %10.2fx (%6.2fx) %10.2fx (%6.2fx)%s\n", qPrintable(op.title), gc, gcf, gt, gtf,
+                    qPrintable(flat));
+    }
+    std::printf("\nScans are judged on CPU time (one process, no disk); the sale and the start-up on wall time "
+                "(commits wait for the disk; start-up is another process).\n");
+}
+
+// ---- set-up ---------------------------------------------------------------------------
+
+void prepareShop(Shop &s, bool rebuild)
+{
+    const auto built = shop::EnsureShopDatabase(s.size, rebuild, [](const QString &m) {
+        std::fprintf(stderr, "  %s\n", qPrintable(m));
+    });
+    if (built.built)
+        std::fprintf(stderr, "built %s in %.1f s\n", qPrintable(built.path), built.seconds);
+    s.work = g_workDir + QStringLiteral("/shop-%1.fdb").arg(s.label);
+    if (!QFile::copy(built.path, s.work))
+        throw std::runtime_error("cannot copy the shop");
+    QFile::setPermissions(s.work, QFile::ReadOwner | QFile::WriteOwner);
+    s.home = g_workDir + QStringLiteral("/home-%1").arg(s.label);
+    QDir().mkpath(s.home);
+    QFile ini(s.home + QStringLiteral("/TILO.INI"));
+    if (!ini.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write TILO.INI");
+    ini.write(QStringLiteral("[PARAM]\r\nSERVER=0\r\nDB_PATH=%1\r\nPREF_CODE_B=%2\r\nNB_DEC_QTE=%3\r\n")
+                  .arg(s.work, shop::kQuantityPrefix)
+                  .arg(shop::kQuantityDecimals)
+                  .toUtf8());
+    ini.close();
+    {
+        // Warm the page cache alike for both sides: one pass of every kind of scan.
+        ScanFloor warm(s.work);
+        for (ScanKind k : {ScanKind::MainCode, ScanKind::ExtraBarcode, ScanKind::QuantityBarcode, ScanKind::Band,
+                           ScanKind::Promotion}) {
+            const auto list = scans(s.size, k);
+            for (size_t i = 0; i < 64; ++i)
+                warm.run(list[i], QDate::currentDate());
+        }
+    } // detached: the embedded engine of another process can open the file only once nobody here holds it
+    // What start-up runs, recorded once from the program itself.
+    s.trace = g_workDir + QStringLiteral("/startup-%1.trace").arg(s.label);
+    QProcessEnvironment env = programEnvironment(s);
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SQLTRACE_LIBRARY));
+    env.insert(QStringLiteral("TILO_SQL_TRACE"), s.trace);
+    launchUntilReady(s, env);
+    g_traces[s.label] = readTrace(s.trace);
+    const StartupTrace &tr = g_traces[s.label];
+    std::fprintf(stderr,
+                 "start-up of shop %s: %d attach, %d statements executed (%zu SELECTs, %d other), %d immediate, "
+                 "%d commits\n",
+                 qPrintable(s.label), tr.attaches, tr.executions, tr.selects.size(), tr.writes, tr.immediates,
+                 tr.commits);
+}
+
+void registerAll()
+{
+    const int reps = g_quick ? 3 : 7;
+    const double minTime = g_quick ? 0.05 : 0.3;
+    const struct {
+        const char *key;
+        ScanKind kind;
+    } kinds[] = {{"scan_code", ScanKind::MainCode},
+                 {"scan_extra", ScanKind::ExtraBarcode},
+                 {"scan_qty", ScanKind::QuantityBarcode},
+                 {"scan_band", ScanKind::Band},
+                 {"scan_promo", ScanKind::Promotion}};
+    for (const Shop &s : g_shops) {
+        const std::string l = s.label.toStdString();
+        for (const auto &k : kinds) {
+            benchmark::RegisterBenchmark((std::string(k.key) + "/ours/" + l).c_str(), ScanOurs, &s, k.kind)
+                ->Repetitions(reps)->MinTime(minTime)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((std::string(k.key) + "/floor/" + l).c_str(), ScanBare, &s, k.kind)
+                ->Repetitions(reps)->MinTime(minTime)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+        }
+        benchmark::RegisterBenchmark(("record20/ours/" + l).c_str(), RecordOurs, &s)
+            ->Repetitions(reps)->MinTime(minTime)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("record20/floor/" + l).c_str(), RecordBare, &s)
+            ->Repetitions(reps)->MinTime(minTime)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        const int launches = g_quick ? 3 : 9;
+        benchmark::RegisterBenchmark(("startup/ours/" + l).c_str(), StartupOurs, &s)
+            ->UseManualTime()->Iterations(1)->Repetitions(launches)->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("startup/floor/" + l).c_str(), StartupBare, &s)
+            ->UseManualTime()->Iterations(3)->Repetitions(launches)->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+        if (&s == &g_shops.front())
+            benchmark::RegisterBenchmark(("startup/process/" + l).c_str(), StartupProcessOnly, &s)
+                ->UseManualTime()->Iterations(1)->Repetitions(launches)->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMillisecond);
+    }
+    const int creates = g_quick ? 2 : 5;
+    benchmark::RegisterBenchmark("create_db/ours_layer", CreateOursLayer)
+        ->Iterations(1)->Repetitions(creates)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("create_db/ours_datamodule", CreateOursDataModule)
+        ->Iterations(1)->Repetitions(creates)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("create_db/floor", CreateBare)
+        ->Iterations(1)->Repetitions(creates)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bool rebuild = false;
+    QStringList labels = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--rebuild")
+            rebuild = true;
+        else if (a == "--quick")
+            g_quick = true;
+        else if (a.startsWith("--shops="))
+            labels = QString::fromLatin1(a.mid(8)).split(u',', Qt::SkipEmptyParts);
+        else
+            args.push_back(argv[i]);
+    }
+    // the two sides take turns, so that tables growing with the sales weigh on both alike
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/tilo-bench-work-XXXXXX"));
+    if (!work.isValid()) {
+        std::fprintf(stderr, "cannot create a work folder\n");
+        return 1;
+    }
+    g_workDir = work.path();
+    const std::map<QString, ShopSize> sizes = {{QStringLiteral("S"), ShopSize::scaled(3000, 100000)},
+                                               {QStringLiteral("M"), ShopSize::scaled(30000, 100000)},
+                                               {QStringLiteral("L"), ShopSize()}};
+    try {
+        for (const QString &l : labels) {
+            if (!sizes.count(l))
+                throw std::runtime_error("unknown shop " + l.toStdString() + " (S, M or L)");
+            g_shops.push_back(Shop{l, sizes.at(l), {}, {}, {}});
+        }
+        for (Shop &s : g_shops) {
+            std::fprintf(stderr, "shop %s: %s\n", qPrintable(s.label), qPrintable(describe(s.size)));
+            prepareShop(s, rebuild);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_till: %s\n", e.what());
+        return 1;
+    }
+    registerAll();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
