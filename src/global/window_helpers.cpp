@@ -49,3 +49,15 @@ void ColourPanelEditors(QWidget &panel, bool editable)
         w->setAutoFillBackground(true);
     }
 }
+
+void ForceCapitals(QLineEdit &edit)
+{
+    QObject::connect(&edit, &QLineEdit::textEdited, &edit, [e = &edit](const QString &t) {
+        const QString up = t.toUpper();
+        if (up != t) {
+            const int pos = e->cursorPosition();
+            e->setText(up);
+            e->setCursorPosition(pos);
+        }
+    });
+}

@@ -1,6 +1,8 @@
 #include "users/change_password.h"
 
 #include "db/guard.h"
+#include "global/window_helpers.h"
+#include "users/password.h"
 #include "platform/external_programs.h"
 
 #include <QCheckBox>
@@ -11,19 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-void forceUpper(QLineEdit *e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        const QString up = t.toUpper();
-        if (up != t) {
-            const int pos = e->cursorPosition();
-            e->setText(up);
-            e->setCursorPosition(pos);
-        }
-    });
-}
-} // namespace
 
 TfrmChangePassWord::TfrmChangePassWord(TDM &dm, const Identity &identity, bool touchScreen, const QString &programFolder,
                                        const QString &oskProgram, QWidget *parent)
@@ -44,13 +33,13 @@ TfrmChangePassWord::TfrmChangePassWord(TDM &dm, const Identity &identity, bool t
     edOldPW_ = new QLineEdit(this);
     edOldPW_->setObjectName(QStringLiteral("edOldPW"));
     edOldPW_->setMaxLength(10);
-    forceUpper(edOldPW_);
+    ForceCapitals(*edOldPW_);
     edNewPW_ = new QLineEdit(this);
     edNewPW_->setObjectName(QStringLiteral("edNewPW"));
     edNewPW_->setMaxLength(10);
     edNewPW_->setEchoMode(QLineEdit::Password);
     edNewPW_->setStyleSheet(QStringLiteral("lineedit-password-character: 176;"));
-    forceUpper(edNewPW_);
+    ForceCapitals(*edNewPW_);
     form->addRow(QStringLiteral("Ancien mot de passe"), edOldPW_);
     form->addRow(QStringLiteral("Nouveau mot de passe"), edNewPW_);
     lay->addLayout(form);
@@ -60,13 +49,10 @@ TfrmChangePassWord::TfrmChangePassWord(TDM &dm, const Identity &identity, bool t
             [this](bool on) { edNewPW_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     lay->addWidget(chkClear_);
     auto *box = new QDialogButtonBox(this);
-    auto *ok = box->addButton(QStringLiteral("OK    "), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto *cancel = box->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *kbd = box->addButton(QStringLiteral("Clavier"), QDialogButtonBox::ActionRole);
-    kbd->setObjectName(QStringLiteral("btnClavier"));
+    const PasswordButtons buttons = AddPasswordButtons(*box);
+    auto *ok = buttons.ok;
+    auto *cancel = buttons.cancel;
+    auto *kbd = buttons.keyboard;
     kbd->setVisible(touchScreen);
     lay->addWidget(box);
     connect(ok, &QPushButton::clicked, this, [this] { GuardDb([this] { btnOkClick(); }); });

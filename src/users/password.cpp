@@ -2,6 +2,7 @@
 
 #include "global/settings.h"
 #include "db/guard.h"
+#include "global/window_helpers.h"
 #include "platform/external_programs.h"
 
 #include <QComboBox>
@@ -12,24 +13,18 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-namespace {
-// Entry fields force capital letters, as typed.
-class UpperLineEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-    UpperLineEdit(QWidget *parent) : QLineEdit(parent)
-    {
-        connect(this, &QLineEdit::textEdited, this, [this](const QString &t) {
-            const QString up = t.toUpper();
-            if (up != t) {
-                const int pos = cursorPosition();
-                setText(up);
-                setCursorPosition(pos);
-            }
-        });
-    }
-};
-} // namespace
+PasswordButtons AddPasswordButtons(QDialogButtonBox &box)
+{
+    PasswordButtons b;
+    b.ok = box.addButton(QStringLiteral("OK    "), QDialogButtonBox::AcceptRole);
+    b.ok->setObjectName(QStringLiteral("btnOK"));
+    b.ok->setDefault(true);
+    b.cancel = box.addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    b.cancel->setObjectName(QStringLiteral("btnCancel"));
+    b.keyboard = box.addButton(QStringLiteral("Clavier"), QDialogButtonBox::ActionRole);
+    b.keyboard->setObjectName(QStringLiteral("btnClavier"));
+    return b;
+}
 
 TfrmPassWord::TfrmPassWord(TDM &dm, Identity &identity, const TiloSettings &settings, const QString &databasePath,
                            const QString &programFolder, QWidget *parent)
@@ -39,12 +34,14 @@ TfrmPassWord::TfrmPassWord(TDM &dm, Identity &identity, const TiloSettings &sett
     setWindowTitle(QStringLiteral("Mot de passe"));
     auto *lay = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    edUserId_ = new UpperLineEdit(this);
+    edUserId_ = new QLineEdit(this);
+    ForceCapitals(*edUserId_);
     edUserId_->setObjectName(QStringLiteral("edUserId"));
     edUserId_->setMaxLength(20);
     cmbUserId_ = new QComboBox(this);
     cmbUserId_->setObjectName(QStringLiteral("cmbUserId"));
-    edPassword_ = new UpperLineEdit(this);
+    edPassword_ = new QLineEdit(this);
+    ForceCapitals(*edPassword_);
     edPassword_->setObjectName(QStringLiteral("edPassword"));
     edPassword_->setMaxLength(10);
     edPassword_->setEchoMode(QLineEdit::Password);
@@ -58,13 +55,10 @@ TfrmPassWord::TfrmPassWord(TDM &dm, Identity &identity, const TiloSettings &sett
     form->addRow(QStringLiteral("Mot de passe"), edPassword_);
     lay->addLayout(form);
     auto *box = new QDialogButtonBox(this);
-    auto *ok = box->addButton(QStringLiteral("OK    "), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto *cancel = box->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    btnClavier_ = box->addButton(QStringLiteral("Clavier"), QDialogButtonBox::ActionRole);
-    btnClavier_->setObjectName(QStringLiteral("btnClavier"));
+    const PasswordButtons buttons = AddPasswordButtons(*box);
+    auto *ok = buttons.ok;
+    auto *cancel = buttons.cancel;
+    btnClavier_ = buttons.keyboard;
     lay->addWidget(box);
     auto *status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));

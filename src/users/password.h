@@ -6,10 +6,19 @@
 #include <QDialog>
 
 class QComboBox;
+class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
 struct TiloSettings;
+
+// "OK    " (default), "Annuler" and "Clavier", as both password windows show them.
+struct PasswordButtons {
+    QPushButton *ok;
+    QPushButton *cancel;
+    QPushButton *keyboard;
+};
+PasswordButtons AddPasswordButtons(QDialogButtonBox &box);
 
 class TfrmPassWord : public QDialog {
     Q_OBJECT
