@@ -20,6 +20,7 @@
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QNetworkInterface>
+#include <QScreen>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -166,6 +167,9 @@ int RunTilo(int argc, char *argv[])
     }
 
     installBenchLogin(app, screen);
+    // without a window manager (a bare X server) maximising does nothing
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        screen.setGeometry(primary->availableGeometry());
     screen.showMaximized();
     if (!screen.startSession())
         return 0;

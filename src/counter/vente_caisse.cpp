@@ -827,7 +827,8 @@ void TfrmVente_Caisse::focusCode()
 
 void TfrmVente_Caisse::moveFocusFrame()
 {
-    QWidget *f = QApplication::focusWidget();
+    // the window's own focus child: right even while another window is active
+    QWidget *f = focusWidget();
     if (f != edCode_B && f != edQte) {
         focusFrame_->hide();
         for (QWidget *w : {static_cast<QWidget *>(edCode_B), static_cast<QWidget *>(edQte)})

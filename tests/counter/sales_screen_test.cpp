@@ -29,6 +29,10 @@ TEST_F(TillTest, FirstStartLogsInTheManagerAndSellsThreeArticles)
     EXPECT_EQ(label("lVendeur"), QStringLiteral("VENDEUR 1 ADMIN"));
     EXPECT_EQ(label("lCaisse"), QStringLiteral("C01"));
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>("edCode_B"));
+    // the focused entry field is framed 2 pixels outside
+    auto *frame = child<QWidget>("focusFrame");
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->geometry(), child<QLineEdit>("edCode_B")->geometry().adjusted(-2, -2, 2, 2));
 
     scan(QStringLiteral("1111"));
     scan(QStringLiteral("2222"));
