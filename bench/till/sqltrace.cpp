@@ -83,6 +83,15 @@ void line(const std::string &s)
     }
 }
 
+// isc_dsql_execute calls isc_dsql_execute2 through the exported symbol:
+// only the outermost call is recorded.
+thread_local int t_depth = 0;
+struct Depth {
+    Depth() { ++t_depth; }
+    ~Depth() { --t_depth; }
+    bool outermost() const { return t_depth == 1; }
+};
+
 template <class F> F real(const char *name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -116,7 +125,9 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS *st, isc_tr_handle *tr, isc_st
                                        unsigned short dialect, const XSQLDA *in)
 {
     static auto f = real<decltype(&isc_dsql_execute)>("isc_dsql_execute");
-    line("E " + std::to_string(*stmt) + " " + params(in));
+    const Depth depth;
+    if (depth.outermost())
+        line("E " + std::to_string(*stmt) + " " + params(in));
     return f(st, tr, stmt, dialect, in);
 }
 
@@ -124,7 +135,9 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS *st, isc_tr_handle *tr, isc_s
                                         unsigned short dialect, const XSQLDA *in, const XSQLDA *out)
 {
     static auto f = real<decltype(&isc_dsql_execute2)>("isc_dsql_execute2");
-    line("E " + std::to_string(*stmt) + " " + params(in));
+    const Depth depth;
+    if (depth.outermost())
+        line("E " + std::to_string(*stmt) + " " + params(in));
     return f(st, tr, stmt, dialect, in, out);
 }
 

@@ -8,6 +8,9 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 const QString kInsertHeader = QStringLiteral(
@@ -66,10 +69,64 @@ void SaleRecorder::commitSale()
     dm_.connection().commit();
 }
 
+bool SaleRecorder::reattach(int customerId, SaleOutcome &out)
+{
+    fb::Connection &db = dm_.connection();
+    db.attach(db.params());
+    connectionLost_ = false;
+    try {
+        dm_.listenToEvents({});
+    } catch (const fb::Error &) {
+        // connected all the same; only the forced log-off will not reach this till
+    }
+    if (idFact_ < 0)
+        return false;
+    fb::Statement &q = db.cached(QStringLiteral("SELECT COUNT(*) FROM FENT_CS WHERE ID_FACT=:ID_FACT"));
+    q.setInt(QStringLiteral("ID_FACT"), idFact_);
+    const bool recorded = q.executeAndFetch() && q.getInt(0) > 0;
+    q.close();
+    if (!recorded) {
+        // A server that stopped may have forgotten the numbers drawn since it
+        // last wrote its generator page: draw again rather than keep one that
+        // the generator will hand out once more.
+        idFact_ = -1;
+        idBonus_ = -1;
+        return false;
+    }
+    out.status = SaleOutcome::Recorded;
+    out.idFact = idFact_;
+    out.at = lastAt_;
+    if (customerId > 0) {
+        fb::Statement &r = db.cached(kReadPoints);
+        r.setInt(QStringLiteral("ID_CLIENT"), customerId);
+        if (r.executeAndFetch()) {
+            out.customerPoints = r.getMoney(QStringLiteral("NB_POINT"));
+            r.close();
+        }
+    }
+    db.commit();
+    idFact_ = -1;
+    idBonus_ = -1;
+    return true;
+}
+
 SaleOutcome SaleRecorder::RecordSale(const std::vector<SaleLine> &lines, const SalePayment &payment)
 {
     fb::Connection &db = dm_.connection();
     SaleOutcome out;
+    if (connectionLost_) {
+        // The server went away during an earlier validation of this sale. Its
+        // commit may have reached the server before the answer was lost: then
+        // the sale is recorded and must not be recorded a second time.
+        try {
+            if (reattach(payment.customerId, out))
+                return out;
+        } catch (const fb::Error &) {
+            db.rollback();
+            out.message = kSaleNotRecorded + kConnectionLostReason;
+            return out;
+        }
+    }
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         out = SaleOutcome();
         out.attempts = attempt;
@@ -95,11 +152,17 @@ SaleOutcome SaleRecorder::RecordSale(const std::vector<SaleLine> &lines, const S
             out.message =
                 kSaleNotRecorded + QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
                                                   "veuillez valider à nouveau.");
-        } catch (const fb::Deadlock &) {
+        } catch (const fb::RetryableError &) {
+            // deadlock, or a lock held past the time-out
             db.rollback();
             out.message =
                 kSaleNotRecorded + QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
                                                   "veuillez valider à nouveau.");
+        } catch (const fb::ConnectionLost &) {
+            db.rollback();
+            connectionLost_ = true;
+            out.message = (committing ? kCommitFailedMessage : kSaleNotRecorded) + kConnectionLostReason;
+            return out;
         } catch (const fb::Error &e) {
             db.rollback();
             out.message = committing ? kCommitFailedMessage
@@ -129,6 +192,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
     const QDate day = now.date();
     const QTime time(now.time().hour(), now.time().minute(), now.time().second());
     out.at = QDateTime(day, time);
+    lastAt_ = out.at;
 
     const PaymentSplit split = SplitPayment(payment.due, payment.discount, payment.cheque, payment.chequeRef);
     fb::Statement &h = db.cached(kInsertHeader);
@@ -143,13 +207,32 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
     h.setMoney(QStringLiteral("MT_CHQ"), split.mtChq);
     h.setMoney(QStringLiteral("MT_ESP"), split.mtEsp);
     h.setString(QStringLiteral("ORIGINE"), QStringLiteral("0"));
-    h.execute();
+    // After a server crash the generator can lag behind the tickets recorded
+    // before it: a number already taken is skipped, never reused.
+    for (int tries = 1;; ++tries) {
+        try {
+            h.execute();
+            break;
+        } catch (const fb::ConstraintViolation &e) {
+            if (tries >= 1000 || !e.message().contains(QStringLiteral("PK_FENT_CS")))
+                throw;
+            idFact_ = dm_.NextGeneratorValue(QStringLiteral("GEN_ID_FENT_CS"));
+            h.setInt(QStringLiteral("ID_FACT"), idFact_);
+        }
+    }
 
+    // The stock triggers lock the rows of FART: take them in article order,
+    // whatever the order of the ticket, so that two tills selling the same
+    // articles wait for each other instead of deadlocking (a deadlock is only
+    // found after seconds). Each line keeps its number.
+    std::vector<size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a].idArt < lines[b].idArt; });
     fb::Statement &d = db.cached(kInsertLine);
-    int num = 0;
-    for (const SaleLine &l : lines) {
+    for (const size_t i : order) {
+        const SaleLine &l = lines[i];
         d.setInt(QStringLiteral("ID_FACT"), idFact_);
-        d.setInt(QStringLiteral("NUM"), ++num);
+        d.setInt(QStringLiteral("NUM"), qint64(i) + 1);
         d.setInt(QStringLiteral("ID_ART"), l.idArt);
         d.setMoney(QStringLiteral("QTE"), l.quantity);
         d.setMoney(QStringLiteral("P_UNIT"), l.unitPrice);

@@ -58,6 +58,9 @@ struct SaleOutcome {
 };
 
 inline const QString kSaleNotRecorded = QStringLiteral("La vente n'a pas été enregistrée !");
+inline const QString kConnectionLostReason = QStringLiteral(
+    "\rLa connexion au serveur de base de données est perdue : vérifiez le réseau et le serveur, puis validez à "
+    "nouveau.");
 
 class SaleRecorder {
 public:
@@ -80,6 +83,9 @@ protected:
 private:
     void writeSale(const std::vector<SaleLine> &lines, const SalePayment &payment, SaleOutcome &out);
     Money rebuildPoints(int idClient);
+    // After a lost connection: attaches again; true when the sale drawn
+    // earlier turns out to be recorded (its commit reached the server).
+    bool reattach(int customerId, SaleOutcome &out);
 
     TDM &dm_;
     const Identity &identity_;
@@ -88,6 +94,8 @@ private:
     LoyaltyRules rules_;
     qint64 idFact_ = -1;
     qint64 idBonus_ = -1;
+    bool connectionLost_ = false;
+    QDateTime lastAt_;
 };
 
 // Category re-pricing of a customer's ticket, with the till's own rule: the

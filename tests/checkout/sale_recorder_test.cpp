@@ -178,7 +178,7 @@ TEST_F(RecorderTest, AFailedCommitIsRolledBack)
     SalePayment p = cash("314.99", 7);
     const SaleOutcome out = r.RecordSale(threeLines(), p);
     EXPECT_EQ(out.status, SaleOutcome::Failed);
-    EXPECT_EQ(out.message, kCommitFailedMessage);
+    EXPECT_TRUE(out.message.startsWith(kCommitFailedMessage)) << out.message.toStdString();
     expectNothingWritten();
     EXPECT_EQ(points(7), Q("10.00"));
     EXPECT_FALSE(dm->connection().inTransaction());
