@@ -24,7 +24,7 @@ namespace shop {
 namespace {
 
 // Bumped whenever the rows the generator writes change: old caches are then ignored.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 3;
 // Rows per transaction while filling.
 constexpr int kRowsPerCommit = 5000;
 
@@ -291,7 +291,6 @@ void fillTickets(fb::Connection &c, const ShopLayout &lay, const QDate &today, c
                        "VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :P_UNIT, :P_HA, 0)"));
     const int total = lay.size().ticketLines;
     const int articles = lay.size().articles;
-    const qint64 expectedTickets = qMax<qint64>(1, total / 7);
     int written = 0;
     int ticket = 0;
     int sinceCommit = 0;
@@ -299,7 +298,8 @@ void fillTickets(fb::Connection &c, const ShopLayout &lay, const QDate &today, c
         ++ticket;
         const std::uint64_t h = mix(ticket, 5);
         const int count = qMin(int(h % 13) + 1, total - written);
-        const QDate day = today.addDays(-365 + int(qint64(ticket) * 365 / (expectedTickets + 1)));
+        // spread by the lines already written: the last ticket falls yesterday
+        const QDate day = today.addDays(-365 + int(qint64(written) * 365 / total));
         const QTime time = QTime(8, 0).addSecs(int((h >> 8) % (12 * 3600)));
         Money sum;
         for (int i = 1; i <= count; ++i) {
@@ -520,7 +520,16 @@ void BuildShopDatabase(const QString &path, const ShopSize &size, const QDate &t
         fillCustomers(c, lay, today);
         fillVendorsAndParams(c);
         step(QStringLiteral("%1 customers").arg(size.customers));
+        // The stock trigger of FDET_CS would cost nine tenths of the build:
+        // the lines go in without it, and the stock falls by their sum after,
+        // exactly as the trigger would have moved it.
+        c.execute(QStringLiteral("ALTER TRIGGER FDET_CS_AI0 INACTIVE"));
         fillTickets(c, lay, today, progress);
+        c.execute(QStringLiteral("ALTER TRIGGER FDET_CS_AI0 ACTIVE"));
+        c.execute(QStringLiteral(
+            "UPDATE FART A SET QT_ST = QT_ST - COALESCE((SELECT SUM(D.QTE) FROM FDET_CS D WHERE D.ID_ART = A.ID_ART), 0), "
+            "QTE_OUT = QTE_OUT + COALESCE((SELECT SUM(D.QTE) FROM FDET_CS D WHERE D.ID_ART = A.ID_ART), 0)"));
+        c.commit();
         step(QStringLiteral("%1 ticket lines").arg(size.ticketLines));
         for (const auto &[gen, value] :
              {std::pair{QStringLiteral("GEN_ID_ART"), size.articles}, {QStringLiteral("GEN_ID_CLIENT"), size.customers},

@@ -1,0 +1,14 @@
+#!/bin/bash
+# Installs what is needed, builds the benchmarks in Release, builds (or takes
+# from /tmp/tilo-bench-cache) the generated shops and runs bench_till, which
+# prints for each operation the median of the till, the median of the same SQL
+# through bare fbclient, their ratio, and how each cost grows with the shop.
+#   scripts/bench.sh [--rebuild] [--quick] [--shops=S,M,L] [Google Benchmark options]
+# --rebuild builds the shops again; --quick runs fewer repetitions.
+set -e
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+BUILD="${TILO_BENCH_BUILD:-build-bench}"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTILO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target bench_till
+exec "$BUILD/bench/till/bench_till" "$@"
