@@ -853,6 +853,21 @@ bool TfrmVente_Caisse::eventFilter(QObject *watched, QEvent *event)
                 GuardDb([this] { btn_EnterClick(); });
                 return true;
             }
+            // the window's shortcuts need an active window; a bare X server never activates it
+            if (loggedIn_ && ke->modifiers() == Qt::NoModifier) {
+                if (ke->key() == Qt::Key_F10) {
+                    GuardDb([this] { btnValiderClick(); });
+                    return true;
+                }
+                if (ke->key() == Qt::Key_F8) {
+                    GuardDb([this] { btnDeleteClick(); });
+                    return true;
+                }
+                if (ke->key() == Qt::Key_F2) {
+                    close();
+                    return true;
+                }
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);
