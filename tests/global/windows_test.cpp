@@ -1,0 +1,89 @@
+#include "global/infos.h"
+#include "global/ini_file.h"
+#include "global/money_edit.h"
+#include "global/progress.h"
+#include "global/window_helpers.h"
+
+#include "fixtures/temp_dir.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+TEST(WindowPlacement, SavedUnderTheWindowNameAndRestored)
+{
+    TestDir d;
+    IniFile ini(d.file(QStringLiteral("TILO.INI")));
+    QWidget w;
+    w.setObjectName(QStringLiteral("frmReglement"));
+    w.setGeometry(40, 60, 345, 420);
+    SaveFormPlacement(w, ini);
+    IniFile back(ini.path());
+    back.load();
+    EXPECT_EQ(back.readInteger(QStringLiteral("FRMREGLEMENT"), QStringLiteral("SF_LEFT"), -1), 40);
+    EXPECT_EQ(back.readInteger(QStringLiteral("FRMREGLEMENT"), QStringLiteral("SF_HEIGHT"), -1), 420);
+
+    QWidget again;
+    again.setObjectName(QStringLiteral("frmReglement"));
+    RestoreFormPlacement(again, back);
+    EXPECT_EQ(again.geometry(), QRect(40, 60, 345, 420));
+
+    // a window never saved keeps its design placement
+    QWidget other;
+    other.setObjectName(QStringLiteral("frmListClient"));
+    other.setGeometry(5, 6, 300, 200);
+    RestoreFormPlacement(other, back);
+    EXPECT_EQ(other.geometry(), QRect(5, 6, 300, 200));
+}
+
+TEST(PanelEditors, GreyWhenNotEditable)
+{
+    QWidget panel;
+    auto *edit = new QLineEdit(&panel);
+    auto *combo = new QComboBox(&panel);
+    auto *disabled = new QLineEdit(&panel);
+    disabled->setEnabled(false);
+    auto *label = new QLabel(&panel);
+    const QColor grey(242, 242, 242);
+    ColourPanelEditors(panel, false);
+    EXPECT_EQ(edit->palette().color(QPalette::Base), grey);
+    EXPECT_EQ(combo->palette().color(QPalette::Base), grey);
+    ColourPanelEditors(panel, true);
+    EXPECT_NE(edit->palette().color(QPalette::Base), grey);
+    EXPECT_EQ(disabled->palette().color(QPalette::Base), grey); // disabled stays grey
+    EXPECT_NE(label->palette().color(QPalette::Base), grey);    // not an editor
+}
+
+TEST(MoneyField, RefusesWhatCannotBeAnAmount)
+{
+    MoneyEdit e(nullptr, 2);
+    QTest::keyClicks(&e, QStringLiteral("12a,5.678"));
+    EXPECT_EQ(e.text(), QStringLiteral("125.67")); // letters, commas and a third decimal refused
+    EXPECT_EQ(e.value(), Money::parse(u"125.67"));
+    e.clear();
+    EXPECT_EQ(e.value(), Money()); // empty reads as 0
+    e.setText(QStringLiteral("99999999999999999999")); // past the validator: parse refuses, no garbage
+    EXPECT_FALSE(e.value().has_value());
+    e.setDecimals(4);
+    e.setValue(*Money::parse(u"1.5"));
+    EXPECT_EQ(e.text(), QStringLiteral("1.5000"));
+}
+
+TEST(SmallWindows, InfosAndProgress)
+{
+    TfrmInfos infos;
+    EXPECT_EQ(infos.windowTitle(), QStringLiteral("Informations"));
+    EXPECT_EQ(infos.lInfos()->text(), QStringLiteral("Création des bases de données ..."));
+    infos.pBar()->hide();
+    infos.show();
+    EXPECT_EQ(infos.height(), 135);
+    EXPECT_EQ(infos.pBar()->value(), 0);
+    infos.hide();
+    TfrmProgress progress;
+    EXPECT_EQ(progress.windowTitle(), QStringLiteral("Progression"));
+    EXPECT_TRUE(progress.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(progress.myGauge()->objectName(), QStringLiteral("MyGauge"));
+}
