@@ -2,6 +2,7 @@
 
 #include "db/guard.h"
 #include "global/messages.h"
+#include "global/text_helpers.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -92,15 +93,6 @@ QString CreationScript()
 void CreateDatabaseFile(const fb::ConnectParams &params)
 {
     fb::Connection::createDatabase(params, 4096, QStringLiteral("UTF8"));
-}
-
-int Ean13CheckDigit(const QString &digits)
-{
-    int sum = 0;
-    const qsizetype n = std::min<qsizetype>(12, digits.size());
-    for (qsizetype i = 0; i < n; ++i)
-        sum += (digits[i].unicode() - u'0') * (i % 2 == 0 ? 1 : 3);
-    return (10 - sum % 10) % 10;
 }
 
 QString ArticleBarcodeCandidate(const QString &counter)

@@ -167,5 +167,3 @@ QString CreationScript();
 void CreateDatabaseFile(const fb::ConnectParams &params);
 // "9898585" + counter + EAN-13 check digit over the first twelve characters.
 QString ArticleBarcodeCandidate(const QString &counter);
-// EAN-13 check digit of the first twelve characters of `digits`.
-int Ean13CheckDigit(const QString &digits);

@@ -3,6 +3,7 @@
 
 #include "db/dm_support.h"
 #include "db/guard.h"
+#include "global/text_helpers.h"
 
 #include <QDir>
 #include <QFile>
