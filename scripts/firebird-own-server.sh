@@ -7,13 +7,14 @@
 #   scripts/firebird-own-server.sh stop PORT    -> SIGTERM, waits until it is gone
 #   scripts/firebird-own-server.sh kill PORT    -> SIGKILL (a crash), waits until it is gone
 #   scripts/firebird-own-server.sh data PORT    -> prints the folder for its databases
+#   scripts/firebird-own-server.sh clean PORT   -> stops it and removes its folder
 # The SYSDBA password is $TILO_TEST_FB_PASSWORD (default "tilotest"). Needs root
 # (the server runs as user firebird, as the packaged one does).
 set -e
 cmd="$1"
 PORT="$2"
 case "$PORT" in
-'' | *[!0-9]*) echo "usage: $0 start|stop|kill|data PORT" >&2; exit 2 ;;
+'' | *[!0-9]*) echo "usage: $0 start|stop|kill|data|clean PORT" >&2; exit 2 ;;
 esac
 [ "$PORT" = 3050 ] && { echo "3050 is the shared test server: use scripts/firebird-server.sh" >&2; exit 2; }
 PW="${TILO_TEST_FB_PASSWORD:-tilotest}"
@@ -98,8 +99,13 @@ kill)
 data)
   echo "$ROOT/data"
   ;;
+clean)
+  running && kill -TERM "$(cat "$PIDFILE")" 2>/dev/null || true
+  wait_gone
+  rm -rf "$ROOT"
+  ;;
 *)
-  echo "usage: $0 start|stop|kill|data PORT" >&2
+  echo "usage: $0 start|stop|kill|data|clean PORT" >&2
   exit 2
   ;;
 esac

@@ -45,22 +45,58 @@ template <size_t N> const char16_t *pick(const std::array<const char16_t *, N> &
 }
 
 const std::array<const char16_t *, 48> kProducts = {
-    u"Café moulu",           u"Thé vert à la menthe",   u"Lait demi-écrémé",      u"Crème fraîche épaisse",
-    u"Pâtes torsades",       u"Œufs frais",              u"Fromage râpé",          u"Semoule fine",
-    u"Huile d'olive vierge", u"Confiture d'abricot",     u"Chocolat noir",         u"Biscuits fourrés",
-    u"Eau minérale gazeuse", u"Jus d'orange pressée",   u"Pois chiches",          u"Lentilles vertes",
-    u"Riz basmati",          u"Sucre en morceaux",       u"Farine de blé",         u"Levure boulangère",
-    u"Yaourt à boire fraise", u"Beurre doux",            u"Savon de Marseille",    u"Lessive liquide",
-    u"Dentifrice blancheur", u"Shampooing kératine",     u"Céréales complètes",    u"Madeleines pur beurre",
-    u"Épices ras el hanout", u"Harissa piquante",        u"Thon à l'huile",        u"Sardines à la tomate",
-    u"Concentré de tomate",  u"Miel de jujubier",        u"Dattes Deglet Nour",    u"Amandes grillées",
-    u"Noix de cajou",        u"Pâte à tartiner",         u"Café décaféiné",        u"Crêpes sucrées",
-    u"Gâteau marbré",        u"Bâtonnets glacés",        u"Fèves séchées",         u"Vermicelle fin",
-    u"Limonade citron",      u"Gaufrettes à la crème",   u"Olives dénoyautées",    u"Pain de mie complet",
+    u"Café moulu",
+    u"Thé vert à la menthe",
+    u"Lait demi-écrémé",
+    u"Crème fraîche épaisse",
+    u"Pâtes torsades",
+    u"Œufs frais",
+    u"Fromage râpé",
+    u"Semoule fine",
+    u"Huile d'olive vierge",
+    u"Confiture d'abricot",
+    u"Chocolat noir",
+    u"Biscuits fourrés",
+    u"Eau minérale gazeuse",
+    u"Jus d'orange pressée",
+    u"Pois chiches",
+    u"Lentilles vertes",
+    u"Riz basmati",
+    u"Sucre en morceaux",
+    u"Farine de blé",
+    u"Levure boulangère",
+    u"Yaourt à boire fraise",
+    u"Beurre doux",
+    u"Savon de Marseille",
+    u"Lessive liquide",
+    u"Dentifrice blancheur",
+    u"Shampooing kératine",
+    u"Céréales complètes",
+    u"Madeleines pur beurre",
+    u"Épices ras el hanout",
+    u"Harissa piquante",
+    u"Thon à l'huile",
+    u"Sardines à la tomate",
+    u"Concentré de tomate",
+    u"Miel de jujubier",
+    u"Dattes Deglet Nour",
+    u"Amandes grillées",
+    u"Noix de cajou",
+    u"Pâte à tartiner",
+    u"Café décaféiné",
+    u"Crêpes sucrées",
+    u"Gâteau marbré",
+    u"Bâtonnets glacés",
+    u"Fèves séchées",
+    u"Vermicelle fin",
+    u"Limonade citron",
+    u"Gaufrettes à la crème",
+    u"Olives dénoyautées",
+    u"Pain de mie complet",
 };
 const std::array<const char16_t *, 16> kBrands = {
-    u"Cevital", u"Soummam", u"Ifri",   u"Hamoud",  u"Amor Benamor", u"Bimo",     u"Safina",  u"La Belle",
-    u"Danone",  u"Nestlé",  u"Président", u"Lesieur", u"Tchin-Lait", u"Célia", u"Rouiba", u"Mont Blanc",
+    u"Cevital", u"Soummam", u"Ifri",      u"Hamoud",  u"Amor Benamor", u"Bimo",  u"Safina", u"La Belle",
+    u"Danone",  u"Nestlé",  u"Président", u"Lesieur", u"Tchin-Lait",   u"Célia", u"Rouiba", u"Mont Blanc",
 };
 const std::array<const char16_t *, 12> kSizes = {
     u"250 g", u"500 g", u"1 kg", u"1 L", u"1,5 L", u"33 cl", u"x6", u"x12", u"200 ml", u"750 g", u"2 kg", u"400 g",
@@ -69,12 +105,12 @@ const std::array<const char16_t *, 8> kVariants = {
     u"", u" bio", u" allégé", u" sans sucre ajouté", u" format économique", u" édition été", u"", u" épicé",
 };
 const std::array<const char16_t *, 16> kSurnames = {
-    u"Benali", u"Boudiaf", u"Mérabet", u"Lefèvre", u"Haddad", u"Zerrouki", u"Belkacem", u"Chérif",
-    u"Ouali",  u"Saïdi",   u"Brahimi", u"Kaci",    u"Mansouri", u"Hamidi", u"Benyahia", u"Aït Ahmed",
+    u"Benali", u"Boudiaf", u"Mérabet", u"Lefèvre", u"Haddad",   u"Zerrouki", u"Belkacem", u"Chérif",
+    u"Ouali",  u"Saïdi",   u"Brahimi", u"Kaci",    u"Mansouri", u"Hamidi",   u"Benyahia", u"Aït Ahmed",
 };
 const std::array<const char16_t *, 16> kFirstNames = {
-    u"Karim", u"Amina", u"Hélène", u"Zoé",  u"Yacine", u"Nadia", u"Rachid", u"Inès",
-    u"Sofiane", u"Leïla", u"Mehdi", u"Djamila", u"Noël", u"Samia", u"Anis", u"Chloé",
+    u"Karim",   u"Amina", u"Hélène", u"Zoé",     u"Yacine", u"Nadia", u"Rachid", u"Inès",
+    u"Sofiane", u"Leïla", u"Mehdi",  u"Djamila", u"Noël",   u"Samia", u"Anis",   u"Chloé",
 };
 const std::array<const char16_t *, 8> kTowns = {
     u"Alger", u"Béjaïa", u"Tizi Ouzou", u"Sétif", u"Oran", u"Constantine", u"Blida", u"Médéa",
@@ -163,8 +199,8 @@ void fillArticles(fb::Connection &c, const ShopLayout &lay, const QDate &today)
 
 void fillExtraBarcodes(fb::Connection &c, const ShopLayout &lay)
 {
-    fb::Statement &ins =
-        c.cached(QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (:ID_CODE_B, :ID_ART, :CODE_B)"));
+    fb::Statement &ins = c.cached(
+        QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (:ID_CODE_B, :ID_ART, :CODE_B)"));
     Batch batch(c);
     for (int n = 0; n < lay.size().extraBarcodes; ++n) {
         ins.setInt(QStringLiteral("ID_CODE_B"), n + 1);
@@ -235,8 +271,8 @@ void fillCustomers(fb::Connection &c, const ShopLayout &lay, const QDate &today)
     for (int id = 1; id <= lay.size().customers; ++id) {
         const std::uint64_t h = mix(id, 3);
         ins.setInt(QStringLiteral("ID_CLIENT"), id);
-        ins.setString(QStringLiteral("NOM"), QString::fromUtf16(pick(kSurnames, h)) + u' ' +
-                                                 QString::fromUtf16(pick(kFirstNames, h >> 8)));
+        ins.setString(QStringLiteral("NOM"),
+                      QString::fromUtf16(pick(kSurnames, h)) + u' ' + QString::fromUtf16(pick(kFirstNames, h >> 8)));
         ins.setInt(QStringLiteral("ID_CAT"), int((h >> 16) % 10 < 7 ? 0 : (h >> 20) % 4 + 1));
         ins.setString(QStringLiteral("VILLE"), QString::fromUtf16(pick(kTowns, h >> 24)));
         ins.setString(QStringLiteral("TEL"), QStringLiteral("0550 %1").arg(int(h % 1000000), 6, 10, QLatin1Char('0')));
@@ -251,9 +287,9 @@ void fillCustomers(fb::Connection &c, const ShopLayout &lay, const QDate &today)
 
 void fillVendorsAndParams(fb::Connection &c)
 {
-    fb::Statement &v = c.cached(QStringLiteral(
-        "INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, PW, NOM, PRENOM, LOGGED_ON, IS_BLOQUED, ID_CAISSE) "
-        "VALUES (:ID_VENDOR, :USER_ID, :PW, :NOM, :PRENOM, 0, 0, :ID_CAISSE)"));
+    fb::Statement &v = c.cached(
+        QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, PW, NOM, PRENOM, LOGGED_ON, IS_BLOQUED, ID_CAISSE) "
+                       "VALUES (:ID_VENDOR, :USER_ID, :PW, :NOM, :PRENOM, 0, 0, :ID_CAISSE)"));
     // The manager's row is the one a new database gets at the first login.
     v.setInt(QStringLiteral("ID_VENDOR"), kVendors + 1)
         .setString(QStringLiteral("USER_ID"), QStringLiteral("MANAGER"))
@@ -286,9 +322,9 @@ void fillTickets(fb::Connection &c, const ShopLayout &lay, const QDate &today, c
     fb::Statement &head = c.cached(QStringLiteral(
         "INSERT INTO FENT_CS (ID_FACT, ID_CAISSE, ID_VENDOR, DFACT, ID_CLIENT, HFACT, NO_CHQ, MT_REM, MT_CHQ, MT_ESP, "
         "ORIGINE) VALUES (:ID_FACT, :ID_CAISSE, :ID_VENDOR, :DFACT, :ID_CLIENT, :HFACT, '', 0, 0, :MT_ESP, '0')"));
-    fb::Statement &line = c.cached(
-        QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, P_HA, PROMO) "
-                       "VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :P_UNIT, :P_HA, 0)"));
+    fb::Statement &line =
+        c.cached(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, P_HA, PROMO) "
+                                "VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :P_UNIT, :P_HA, 0)"));
     const int total = lay.size().ticketLines;
     const int articles = lay.size().articles;
     int written = 0;
@@ -318,8 +354,8 @@ void fillTickets(fb::Connection &c, const ShopLayout &lay, const QDate &today, c
             line.execute();
         }
         head.setInt(QStringLiteral("ID_FACT"), ticket);
-        head.setString(QStringLiteral("ID_CAISSE"), QStringLiteral("C%1").arg(int((h >> 40) % kVendors) + 1, 2, 10,
-                                                                              QLatin1Char('0')));
+        head.setString(QStringLiteral("ID_CAISSE"),
+                       QStringLiteral("C%1").arg(int((h >> 40) % kVendors) + 1, 2, 10, QLatin1Char('0')));
         head.setInt(QStringLiteral("ID_VENDOR"), int((h >> 40) % kVendors) + 1);
         head.setDate(QStringLiteral("DFACT"), day);
         const bool loyal = lay.size().customers > 0 && (h >> 48) % 5 == 0;
@@ -516,7 +552,9 @@ void BuildShopDatabase(const QString &path, const ShopSize &size, const QDate &t
         step(QStringLiteral("%1 extra barcodes").arg(size.extraBarcodes));
         fillBands(c, lay);
         fillPromotions(c, lay, today);
-        step(QStringLiteral("%1 quantity bands, %2 promotions").arg(2 * lay.bandArticles()).arg(2 * lay.promoArticles()));
+        step(QStringLiteral("%1 quantity bands, %2 promotions")
+                 .arg(2 * lay.bandArticles())
+                 .arg(2 * lay.promoArticles()));
         fillCustomers(c, lay, today);
         fillVendorsAndParams(c);
         step(QStringLiteral("%1 customers").arg(size.customers));
@@ -527,15 +565,16 @@ void BuildShopDatabase(const QString &path, const ShopSize &size, const QDate &t
         fillTickets(c, lay, today, progress);
         c.execute(QStringLiteral("ALTER TRIGGER FDET_CS_AI0 ACTIVE"));
         c.execute(QStringLiteral(
-            "UPDATE FART A SET QT_ST = QT_ST - COALESCE((SELECT SUM(D.QTE) FROM FDET_CS D WHERE D.ID_ART = A.ID_ART), 0), "
+            "UPDATE FART A SET QT_ST = QT_ST - COALESCE((SELECT SUM(D.QTE) FROM FDET_CS D WHERE D.ID_ART = A.ID_ART), "
+            "0), "
             "QTE_OUT = QTE_OUT + COALESCE((SELECT SUM(D.QTE) FROM FDET_CS D WHERE D.ID_ART = A.ID_ART), 0)"));
         c.commit();
         step(QStringLiteral("%1 ticket lines").arg(size.ticketLines));
-        for (const auto &[gen, value] :
-             {std::pair{QStringLiteral("GEN_ID_ART"), size.articles}, {QStringLiteral("GEN_ID_CLIENT"), size.customers},
-              {QStringLiteral("GEN_ID_PROMO"), 2 * lay.promoArticles()},
-              {QStringLiteral("GEN_ID_PRICE"), 2 * lay.bandArticles()},
-              {QStringLiteral("GEN_ID_VENDORS"), kVendors + 1}})
+        for (const auto &[gen, value] : {std::pair{QStringLiteral("GEN_ID_ART"), size.articles},
+                                         {QStringLiteral("GEN_ID_CLIENT"), size.customers},
+                                         {QStringLiteral("GEN_ID_PROMO"), 2 * lay.promoArticles()},
+                                         {QStringLiteral("GEN_ID_PRICE"), 2 * lay.bandArticles()},
+                                         {QStringLiteral("GEN_ID_VENDORS"), kVendors + 1}})
             c.execute(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(gen).arg(value));
         c.commit();
         c.detach();

@@ -65,9 +65,9 @@ public:
     static Money purchasePrice(int idArt);
     static Money salePrice(int idArt);
     static Money categoryPrice(int idArt, int category); // PV1..PV4; zero for a missing PV4
-    static Money vatRate(int idArt);                      // 0, 9 or 19
+    static Money vatRate(int idArt);                     // 0, 9 or 19
     static QString designation(int idArt);
-    static Money bandPrice(int idArt, int band);  // band 0: 6..11.9999, band 1: from 12
+    static Money bandPrice(int idArt, int band); // band 0: 6..11.9999, band 1: from 12
     static Money promotionPrice(int idArt, bool running);
     static constexpr int kInitialStock = 100000;
 

@@ -33,10 +33,9 @@ int main(int argc, char **argv)
         }
     }
     try {
-        const auto built = shop::EnsureShopDatabase(shop::ShopSize::scaled(articles, lines), rebuild,
-                                                    [](const QString &s) {
-                                                        std::fprintf(stderr, "%s\n", qPrintable(s));
-                                                    });
+        const auto built =
+            shop::EnsureShopDatabase(shop::ShopSize::scaled(articles, lines), rebuild,
+                                     [](const QString &s) { std::fprintf(stderr, "%s\n", qPrintable(s)); });
         if (built.built)
             std::fprintf(stderr, "built in %.1f s\n", built.seconds);
         std::printf("%s\n", qPrintable(built.path));

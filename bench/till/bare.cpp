@@ -12,8 +12,17 @@ namespace {
 constexpr unsigned short kDialect = 3;
 
 // The transaction parameters of the layer: read committed, record version, wait 10 s.
-const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
-                     isc_tpb_lock_timeout, 4, 10, 0, 0, 0};
+const char kTpb[] = {isc_tpb_version3,
+                     isc_tpb_write,
+                     isc_tpb_read_committed,
+                     isc_tpb_rec_version,
+                     isc_tpb_wait,
+                     isc_tpb_lock_timeout,
+                     4,
+                     10,
+                     0,
+                     0,
+                     0};
 
 XSQLDA *allocate(std::vector<std::uint64_t> &mem, int n)
 {

@@ -58,10 +58,10 @@ using shop::ShopSize;
 struct Shop {
     QString label; // S, M, L
     ShopSize size;
-    QString work;  // this run's copy
+    QString work;    // this run's copy
     QString indexed; // another copy with indices on the lookups the schema leaves without
-    QString home;  // program folder for the start-up runs
-    QString trace; // statements the program ran at start-up
+    QString home;    // program folder for the start-up runs
+    QString trace;   // statements the program ran at start-up
 };
 
 std::vector<Shop> g_shops;
@@ -78,10 +78,10 @@ QString describe(const ShopSize &s)
 enum class ScanKind { MainCode, ExtraBarcode, QuantityBarcode, Band, Promotion };
 
 struct Scan {
-    QString field;    // what goes into edCode_B
-    Money quantity;   // what goes into edQte (0: nothing typed)
+    QString field;  // what goes into edCode_B
+    Money quantity; // what goes into edQte (0: nothing typed)
     // what the floor runs
-    QString code;     // the code looked up in FART (after the scale-label split)
+    QString code; // the code looked up in FART (after the scale-label split)
     bool viaExtra = false;
     Money lookupQuantity; // the quantity of the band lookup
 };
@@ -169,8 +169,7 @@ void ScanOurs(benchmark::State &state, const Shop *shop, ScanKind kind, bool ind
     TicketModel model;
     ServerClock clock;
     clock.start(QDateTime::currentDateTime());
-    ArticleEntry entry(lookup, model, clock,
-                       EntryRules{shop::kQuantityPrefix, shop::kQuantityDecimals, Money()});
+    ArticleEntry entry(lookup, model, clock, EntryRules{shop::kQuantityPrefix, shop::kQuantityDecimals, Money()});
     size_t i = 0;
     for (auto _ : state) {
         if (i % 10 == 0)
@@ -310,9 +309,9 @@ const QString kInsertHeader = QStringLiteral(
 const QString kInsertLine = QStringLiteral(
     "INSERT INTO FDET_CS        (ID_FACT, NUM, ID_ART, QTE,         P_UNIT, P_HA, PROMO) VALUES(:ID_FACT, :NUM, "
     ":ID_ART, :QTE,        :P_UNIT, :P_HA, :PROMO) ");
-const QString kMissingArticle = QStringLiteral(
-    "SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART > 0) AND "
-    "NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
+const QString kMissingArticle =
+    QStringLiteral("SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART > 0) AND "
+                   "NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
 
 void RecordBare(benchmark::State &state, const Shop *shop)
 {
@@ -443,7 +442,7 @@ struct TracedExec {
 };
 
 struct StartupTrace {
-    std::vector<QByteArray> sql;    // distinct texts, in order of first use
+    std::vector<QByteArray> sql;     // distinct texts, in order of first use
     std::vector<TracedExec> selects; // SELECT executions, in order
     int executions = 0, writes = 0, immediates = 0, commits = 0, attaches = 0;
 };
@@ -647,8 +646,8 @@ QString us(double v)
 struct Operation {
     std::string key;
     QString title;
-    bool wall;          // the ratio that matters is wall time (processes, disk)
-    double target = 0;  // ratio target, 0 when none
+    bool wall;         // the ratio that matters is wall time (processes, disk)
+    double target = 0; // ratio target, 0 when none
 };
 
 void printSummary(const MedianReporter &rep)
@@ -663,8 +662,8 @@ void printSummary(const MedianReporter &rep)
         {"startup", QStringLiteral("start-up to code field ready"), true, 0},
     };
     std::printf("\n==== Medians: ours next to the floor (same SQL through bare fbclient) ====\n");
-    std::printf("%-32s %-5s %12s %12s %8s %12s %12s %8s  %s\n", "operation", "shop", "ours wall", "floor wall",
-                "ratio", "ours CPU", "floor CPU", "ratio", "target");
+    std::printf("%-32s %-5s %12s %12s %8s %12s %12s %8s  %s\n", "operation", "shop", "ours wall", "floor wall", "ratio",
+                "ours CPU", "floor CPU", "ratio", "target");
     for (const Operation &op : ops) {
         for (const Shop &s : g_shops) {
             const auto *o = rep.find(op.key + "/ours/" + s.label.toStdString());
@@ -673,12 +672,12 @@ void printSummary(const MedianReporter &rep)
                 continue;
             const double rw = o->real / f->real, rc = f->cpu > 0 ? o->cpu / f->cpu : 0;
             const double judged = op.wall ? rw : rc;
-            QString verdict = op.target > 0 ? QStringLiteral("%1 <= %2x: %3")
-                                                  .arg(op.wall ? QStringLiteral("wall") : QStringLiteral("CPU"))
-                                                  .arg(op.target)
-                                                  .arg(judged <= op.target ? QStringLiteral("met")
-                                                                           : QStringLiteral("MISSED"))
-                                            : QStringLiteral("-");
+            QString verdict = op.target > 0
+                                  ? QStringLiteral("%1 <= %2x: %3")
+                                        .arg(op.wall ? QStringLiteral("wall") : QStringLiteral("CPU"))
+                                        .arg(op.target)
+                                        .arg(judged <= op.target ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                                  : QStringLiteral("-");
             if (op.key == "startup") // the program is another process: no CPU time of ours to compare
                 std::printf("%-32s %-5s %12s %12s %7.2fx %12s %12s %8s  %s\n", qPrintable(op.title),
                             qPrintable(s.label), qPrintable(us(o->real)), qPrintable(us(f->real)), rw, "-", "-", "-",
@@ -762,9 +761,8 @@ void printSummary(const MedianReporter &rep)
             return x && y ? y->cpu / x->cpu : 0;
         };
         const double gc = growth(S, M, "ours");
-        std::printf("%-32s %10.2fx (%6.2fx) %10.2fx (%6.2fx)%s\n",
-                    qPrintable(op.title + QStringLiteral(", indexed")), gc, growth(S, M, "floor"), growth(M, L, "ours"),
-                    growth(M, L, "floor"),
+        std::printf("%-32s %10.2fx (%6.2fx) %10.2fx (%6.2fx)%s\n", qPrintable(op.title + QStringLiteral(", indexed")),
+                    gc, growth(S, M, "floor"), growth(M, L, "ours"), growth(M, L, "floor"),
                     gc > 0 ? (gc <= 2.0 ? "  flat within 2x: met" : "  flat within 2x: MISSED") : "");
     }
     std::printf("\nScans are judged on CPU time (one process, no disk); the sale and the start-up on wall time "
@@ -775,9 +773,8 @@ void printSummary(const MedianReporter &rep)
 
 void prepareShop(Shop &s, bool rebuild)
 {
-    const auto built = shop::EnsureShopDatabase(s.size, rebuild, [](const QString &m) {
-        std::fprintf(stderr, "  %s\n", qPrintable(m));
-    });
+    const auto built = shop::EnsureShopDatabase(
+        s.size, rebuild, [](const QString &m) { std::fprintf(stderr, "  %s\n", qPrintable(m)); });
     if (built.built)
         std::fprintf(stderr, "built %s in %.1f s\n", qPrintable(built.path), built.seconds);
     s.work = g_workDir + QStringLiteral("/shop-%1.fdb").arg(s.label);
@@ -850,34 +847,64 @@ void registerAll()
                 const std::string side = indexed ? "_indexed/" : "/";
                 benchmark::RegisterBenchmark((std::string(k.key) + side + "ours/" + l).c_str(), ScanOurs, &s, k.kind,
                                              indexed)
-                    ->Repetitions(reps)->MinTime(minTime)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark((std::string(k.key) + side + "floor/" + l).c_str(), ScanBare, &s,
-                                             k.kind, indexed)
-                    ->Repetitions(reps)->MinTime(minTime)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+                    ->Repetitions(reps)
+                    ->MinTime(minTime)
+                    ->ReportAggregatesOnly(true)
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark((std::string(k.key) + side + "floor/" + l).c_str(), ScanBare, &s, k.kind,
+                                             indexed)
+                    ->Repetitions(reps)
+                    ->MinTime(minTime)
+                    ->ReportAggregatesOnly(true)
+                    ->Unit(benchmark::kMicrosecond);
             }
         benchmark::RegisterBenchmark(("record20/ours/" + l).c_str(), RecordOurs, &s)
-            ->Repetitions(reps)->MinTime(minTime)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+            ->Repetitions(reps)
+            ->MinTime(minTime)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("record20/floor/" + l).c_str(), RecordBare, &s)
-            ->Repetitions(reps)->MinTime(minTime)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+            ->Repetitions(reps)
+            ->MinTime(minTime)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
         const int launches = g_quick ? 3 : 9;
         benchmark::RegisterBenchmark(("startup/ours/" + l).c_str(), StartupOurs, &s)
-            ->UseManualTime()->Iterations(1)->Repetitions(launches)->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(launches)
+            ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("startup/floor/" + l).c_str(), StartupBare, &s)
-            ->UseManualTime()->Iterations(3)->Repetitions(launches)->ReportAggregatesOnly(true)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Repetitions(launches)
+            ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
         if (&s == &g_shops.front())
             benchmark::RegisterBenchmark(("startup/process/" + l).c_str(), StartupProcessOnly, &s)
-                ->UseManualTime()->Iterations(1)->Repetitions(launches)->ReportAggregatesOnly(true)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(launches)
+                ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMillisecond);
     }
     const int creates = g_quick ? 2 : 5;
     benchmark::RegisterBenchmark("create_db/ours_layer", CreateOursLayer)
-        ->Iterations(1)->Repetitions(creates)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Iterations(1)
+        ->Repetitions(creates)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("create_db/ours_datamodule", CreateOursDataModule)
-        ->Iterations(1)->Repetitions(creates)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Iterations(1)
+        ->Repetitions(creates)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("create_db/floor", CreateBare)
-        ->Iterations(1)->Repetitions(creates)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+        ->Iterations(1)
+        ->Repetitions(creates)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

@@ -121,8 +121,8 @@ ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS *st, isc_tr_handle *tr, isc_st
     return rc;
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS *st, isc_tr_handle *tr, isc_stmt_handle *stmt,
-                                       unsigned short dialect, const XSQLDA *in)
+ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS *st, isc_tr_handle *tr, isc_stmt_handle *stmt, unsigned short dialect,
+                                       const XSQLDA *in)
 {
     static auto f = real<decltype(&isc_dsql_execute)>("isc_dsql_execute");
     const Depth depth;

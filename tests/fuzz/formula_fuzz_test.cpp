@@ -38,7 +38,8 @@ QString hundredths(i128 h)
     const bool neg = h < 0;
     if (neg)
         h = -h;
-    QString s = QString::number(qulonglong(h / 100)) + u'.' + QStringLiteral("%1").arg(int(h % 100), 2, 10, QLatin1Char('0'));
+    QString s =
+        QString::number(qulonglong(h / 100)) + u'.' + QStringLiteral("%1").arg(int(h % 100), 2, 10, QLatin1Char('0'));
     return neg && h != 0 ? u'-' + s : s;
 }
 
@@ -135,7 +136,8 @@ TEST(FormulaFuzz, AnyFormulaGivesANumberOrE)
         v.tva = Money::fromRaw(g.edgyInt());
         QString got;
         EXPECT_NO_THROW(got = fuzz::guarded(dog, f, [&] { return EvaluateFormula(f, v); }))
-            << fuzz::show(f) << " HT " << v.ht.formatPlain().toStdString() << " TVA " << v.tva.formatPlain().toStdString();
+            << fuzz::show(f) << " HT " << v.ht.formatPlain().toStdString() << " TVA "
+            << v.tva.formatPlain().toStdString();
         EXPECT_TRUE(kAnswer.match(got).hasMatch()) << fuzz::show(f) << " gave " << fuzz::show(got);
     }
 }
@@ -144,7 +146,8 @@ TEST(FormulaFuzz, StampDutyFormulasOverAnyAmounts)
 {
     // The formulas a shop sets for the stamp duty, over every kind of amount.
     const QString formulas[] = {QStringLiteral("TTC*1/100"), QStringLiteral("(HT+TVA)*0.01"),
-                                QStringLiteral("HT*TVA/100"), QStringLiteral("TTC-HT"), QStringLiteral("(TTC/100)*1.5")};
+                                QStringLiteral("HT*TVA/100"), QStringLiteral("TTC-HT"),
+                                QStringLiteral("(TTC/100)*1.5")};
     fuzz::Gen g(22);
     for (int i = 0; i < fuzz::rounds(20000); ++i) {
         FormulaValues v;

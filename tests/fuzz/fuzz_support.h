@@ -44,12 +44,26 @@ public:
     // Values that break arithmetic more often than uniform ones do.
     std::int64_t edgyInt()
     {
-        static const std::int64_t edges[] = {0, 1, -1, 5000, -5000, 9999, 10000, -10000,
-                                             INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1,
-                                             INT64_MAX / 10000, INT64_MIN / 10000, 922337203685477, 4611686018427387904};
+        static const std::int64_t edges[] = {0,
+                                             1,
+                                             -1,
+                                             5000,
+                                             -5000,
+                                             9999,
+                                             10000,
+                                             -10000,
+                                             INT64_MAX,
+                                             INT64_MIN,
+                                             INT64_MAX - 1,
+                                             INT64_MIN + 1,
+                                             INT64_MAX / 10000,
+                                             INT64_MIN / 10000,
+                                             922337203685477,
+                                             4611686018427387904};
         switch (below(4)) {
         case 0:
-            return std::int64_t(std::uint64_t(edges[below(int(std::size(edges)))]) + std::uint64_t(below(3) - 1)); // wraps
+            return std::int64_t(std::uint64_t(edges[below(int(std::size(edges)))]) +
+                                std::uint64_t(below(3) - 1)); // wraps
         case 1:
             return i64();
         case 2:
@@ -64,11 +78,11 @@ public:
     {
         switch (below(10)) {
         case 0:
-            return QChar(char16_t(below(0x80)));                  // any ASCII, controls included
+            return QChar(char16_t(below(0x80))); // any ASCII, controls included
         case 1: {
             static const char16_t odd[] = {0x00A0, 0x202F, 0x2009, 0xFEFF, 0x0660, 0x0663, 0x06F5, 0xFF11,
                                            0x00E9, 0x0152, 0xD800, 0xDC00, 0xFFFD, 0x0000, 0x2028, 0x00B2};
-            return QChar(odd[below(int(std::size(odd)))]);       // Unicode digits, spaces, lone surrogates
+            return QChar(odd[below(int(std::size(odd)))]); // Unicode digits, spaces, lone surrogates
         }
         default:
             return alphabet[below(int(alphabet.size()))];

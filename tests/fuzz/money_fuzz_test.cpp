@@ -128,8 +128,7 @@ TEST(MoneyFuzz, ArithmeticIsExactOrRefuses)
             {"/", rb != 0, rb != 0 ? roundHalfAway(ra * Money::kScale, rb) : 0, [&] { return a / b; }},
             {"neg", true, -ra, [&] { return -a; }},
             {"trunc2", true, ra / 100 * 100, [&] { return a.truncated(2); }},
-            {"mulTruncate2", true, product / Money::kScale / 100 * 100,
-             [&] { return Money::mulTruncate(a, b, 2); }},
+            {"mulTruncate2", true, product / Money::kScale / 100 * 100, [&] { return Money::mulTruncate(a, b, 2); }},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.op);

@@ -16,9 +16,10 @@ namespace {
 
 const QString kIniAlphabet = QStringLiteral("[]=;\r\n\r\n  PARAMID_CAISSENB_DEC_QTEDB_PATH0123456789-.éÉ/\\:\t");
 const QStringList kKeys = {
-    QStringLiteral("ID_CAISSE"),   QStringLiteral("NB_DEC_QTE"),  QStringLiteral("PRINT_TICKET"), QStringLiteral("TYPE_TICKET"),
-    QStringLiteral("DB_PATH"),     QStringLiteral("SERVER"),      QStringLiteral("ETIQ_WIDTH"),   QStringLiteral("FB_VERSION"),
-    QStringLiteral("PREF_CODE_B"), QStringLiteral("CAT_PRIX"),    QStringLiteral("TACTILE"),      QStringLiteral("DUREE"),
+    QStringLiteral("ID_CAISSE"),   QStringLiteral("NB_DEC_QTE"), QStringLiteral("PRINT_TICKET"),
+    QStringLiteral("TYPE_TICKET"), QStringLiteral("DB_PATH"),    QStringLiteral("SERVER"),
+    QStringLiteral("ETIQ_WIDTH"),  QStringLiteral("FB_VERSION"), QStringLiteral("PREF_CODE_B"),
+    QStringLiteral("CAT_PRIX"),    QStringLiteral("TACTILE"),    QStringLiteral("DUREE"),
 };
 
 // A settings file as an installer, an editor or a damaged disk could leave it.

@@ -59,8 +59,7 @@ TEST(QuantityBarcodeFuzz, RandomCodesNeverCrashAndKeepTheRules)
         if (g.chance(60))
             code = prefix + code;
         const int nbDec = g.below(9) - 2; // NB_DEC_QTE as read from TILO.INI, even out of range
-        const auto split =
-            fuzz::guarded(dog, code, [&] { return SplitQuantityBarcode(code, prefix, nbDec); });
+        const auto split = fuzz::guarded(dog, code, [&] { return SplitQuantityBarcode(code, prefix, nbDec); });
         SCOPED_TRACE(fuzz::show(code) + " prefix " + fuzz::show(prefix) + " decimals " + std::to_string(nbDec));
         // only a code that begins with the prefix is a scale label
         if (prefix.isEmpty() || code.left(3) != prefix) {
@@ -83,8 +82,10 @@ TEST(QuantityBarcodeFuzz, WellFormedLabelsGiveTheirWeight)
         const int nbDec = g.below(5);
         const int units = g.below(100), thousandths = g.below(1000);
         const QString article = QStringLiteral("%1").arg(g.below(10000), 4, 10, QLatin1Char('0'));
-        const QString code = QStringLiteral("200") + article + QStringLiteral("%1%2").arg(units, 2, 10, QLatin1Char('0')).arg(thousandths, 3, 10, QLatin1Char('0')) +
-                             QString::number(g.below(10));
+        const QString code =
+            QStringLiteral("200") + article +
+            QStringLiteral("%1%2").arg(units, 2, 10, QLatin1Char('0')).arg(thousandths, 3, 10, QLatin1Char('0')) +
+            QString::number(g.below(10));
         const auto split = SplitQuantityBarcode(code, QStringLiteral("200"), nbDec);
         SCOPED_TRACE(code.toStdString() + " decimals " + std::to_string(nbDec));
         ASSERT_TRUE(split.has_value());

@@ -63,8 +63,8 @@ __attribute__((visibility("default"))) void tilo_fault_arm(int k, int after)
     g_target = k;
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS *st, isc_tr_handle *tr, isc_stmt_handle *stmt,
-                                       unsigned short dialect, const XSQLDA *in)
+ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS *st, isc_tr_handle *tr, isc_stmt_handle *stmt, unsigned short dialect,
+                                       const XSQLDA *in)
 {
     static auto f = real<decltype(&isc_dsql_execute)>("isc_dsql_execute");
     return counted([&] { return f(st, tr, stmt, dialect, in); });

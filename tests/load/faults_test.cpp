@@ -25,7 +25,10 @@ namespace {
 class KilledTill : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server_ = load::StartTestServer(); }
-    void SetUp() override { ASSERT_TRUE(server_.error.isEmpty()) << "Firebird server: " << server_.error.toStdString(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_.error.isEmpty()) << "Firebird server: " << server_.error.toStdString();
+    }
 
     static load::TestServer server_;
 };
@@ -60,7 +63,8 @@ TEST_F(KilledTill, AtEveryCallOfASaleLeavesOnlyWholeTickets)
         for (bool after : {false, true})
             points.push_back({k, after});
     for (const Point &p : points) {
-        const QString tag = QStringLiteral("K%1%2").arg(p.call).arg(p.after ? QStringLiteral("a") : QStringLiteral("b"));
+        const QString tag =
+            QStringLiteral("K%1%2").arg(p.call).arg(p.after ? QStringLiteral("a") : QStringLiteral("b"));
         SCOPED_TRACE(tag.toStdString());
         QStringList kill{QStringLiteral("--kill-at"), QString::number(p.call)};
         if (p.after)
@@ -69,9 +73,9 @@ TEST_F(KilledTill, AtEveryCallOfASaleLeavesOnlyWholeTickets)
         ASSERT_TRUE(d.killed(30000)) << "the driver was not killed: " << d.out().toStdString() << d.err().toStdString();
         load::ParseDriverOutput(d.out(), log);
         // only a sale whose commit returned is there
+        ASSERT_TRUE(load::WaitForOtherAttachmentsToEnd(db));
         const bool committed = p.call == calls && p.after;
-        const qint64 rows =
-            db.integer(QStringLiteral("SELECT COUNT(*) FROM FENT_CS WHERE NO_CHQ = '%1-1'").arg(tag));
+        const qint64 rows = db.integer(QStringLiteral("SELECT COUNT(*) FROM FENT_CS WHERE NO_CHQ = '%1-1'").arg(tag));
         EXPECT_EQ(rows, committed ? 1 : 0);
     }
     load::ExpectWholeTickets(db, log, before);
@@ -85,13 +89,17 @@ TEST_F(KilledTill, AtRandomMomentsLeavesOnlyWholeTickets)
     const auto before = load::Stock(db);
     load::SaleLog log;
     std::mt19937 rng(2024);
-    const int rounds = qEnvironmentVariableIntValue("TILO_LOAD_KILLS") > 0 ? qEnvironmentVariableIntValue("TILO_LOAD_KILLS") : 6;
+    const int rounds =
+        qEnvironmentVariableIntValue("TILO_LOAD_KILLS") > 0 ? qEnvironmentVariableIntValue("TILO_LOAD_KILLS") : 6;
     int recorded = 0;
     for (int r = 0; r < rounds; ++r) {
         const QString tag = QStringLiteral("R%1").arg(r);
         load::Driver d(file.remote(), tag, 100000, QStringLiteral("1,2,3,4,5"), 100 + r);
         QProcess &p = d.process();
-        ASSERT_TRUE(p.waitForReadyRead(30000)) << "the driver did not start";
+        if (!p.waitForReadyRead(30000)) {
+            d.finish(1000);
+            FAIL() << "the driver did not start: " << d.err().toStdString();
+        }
         QThread::msleep(20 + rng() % 300);
         ::kill(pid_t(p.processId()), SIGKILL);
         ASSERT_TRUE(d.killed(10000));
@@ -107,23 +115,26 @@ TEST_F(KilledTill, AtRandomMomentsLeavesOnlyWholeTickets)
 
 namespace {
 
-constexpr const char *kOwnPort = "3061";
-
 class ServerStopped : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        port_ = QString::fromLatin1(kOwnPort);
+        // a port of this run's own, so that two test runs on one machine never share it
+        port_ = QString::number(31000 + QCoreApplication::applicationPid() % 2000);
         QString out;
-        ready_ = load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("start"), port_}, &error_) == 0;
+        ready_ =
+            load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("start"), port_}, &error_) == 0;
         load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("data"), port_}, &out);
         folder_ = out.trimmed();
     }
-    static void TearDownTestSuite() { load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("stop"), port_}); }
+    static void TearDownTestSuite()
+    {
+        load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("clean"), port_});
+    }
 
     void SetUp() override
     {
-        ASSERT_TRUE(ready_) << "own Firebird server on " << kOwnPort << ": " << error_.toStdString();
+        ASSERT_TRUE(ready_) << "own Firebird server on " << port_.toStdString() << ": " << error_.toStdString();
         ASSERT_TRUE(start()); // a previous test may have left it stopped
         file_ = std::make_unique<load::ServerDatabase>(folder_, QStringLiteral("127.0.0.1/") + port_);
         {
@@ -239,7 +250,8 @@ TEST_F(ServerStopped, MidSaleTheSaleFailsClearlyAndRecordsOnceWhenTheServerIsBac
         recorder.when = c.when;
         const SaleOutcome failed = recorder.RecordSale(threeLines(), payment());
         EXPECT_FALSE(failed.recorded());
-        EXPECT_TRUE(failed.message.contains(QStringLiteral("connexion"), Qt::CaseInsensitive)) << failed.message.toStdString();
+        EXPECT_TRUE(failed.message.contains(QStringLiteral("connexion"), Qt::CaseInsensitive))
+            << failed.message.toStdString();
         const qint64 number = recorder.ticketNumber();
         EXPECT_GT(number, 0) << "the number drawn stays with the sale";
 

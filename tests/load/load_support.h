@@ -9,9 +9,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -219,11 +221,32 @@ private:
     QByteArray out_, err_;
 };
 
+// Waits until every other attachment to the database is gone. A till killed
+// while its commit was on the way leaves the server to finish that commit (or
+// to roll back) on its own: what the database holds is only final then.
+inline bool WaitForOtherAttachmentsToEnd(DirectDb &db, int timeoutMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        db.c.commit(); // the monitoring tables are read once per transaction
+        const qint64 others = db.integer(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID "
+                                                        "<> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+        db.c.commit();
+        if (others == 0)
+            return true;
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+}
+
 // The database after the tills: every ticket whole and known, each sale once,
 // no line without its ticket, and the stock of each article fallen by exactly
 // the quantities of the recorded tickets.
 inline void ExpectWholeTickets(DirectDb &db, const SaleLog &log, const std::map<int, Money> &stockBefore)
 {
+    ASSERT_TRUE(WaitForOtherAttachmentsToEnd(db)) << "a killed till's attachment is still there";
     struct Line {
         int num;
         int idArt;
@@ -231,7 +254,8 @@ inline void ExpectWholeTickets(DirectDb &db, const SaleLog &log, const std::map<
     };
     std::map<qint64, std::vector<Line>> lines;
     {
-        auto q = db.query(QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT FROM FDET_CS ORDER BY ID_FACT, NUM"));
+        auto q =
+            db.query(QStringLiteral("SELECT ID_FACT, NUM, ID_ART, QTE, P_UNIT FROM FDET_CS ORDER BY ID_FACT, NUM"));
         while (q->next())
             lines[q->getInt(0)].push_back({int(q->getInt(1)), int(q->getInt(2)), q->getMoney(3), q->getMoney(4)});
     }

@@ -127,7 +127,12 @@ int main(int argc, char **argv)
             attempts += out.attempts;
         } while (!out.recorded() && validations < 200);
         if (out.recorded())
-            say(QStringLiteral("DONE %1 %2 %3 %4 %5").arg(ref).arg(out.idFact).arg(validations).arg(attempts).arg(took.elapsed()));
+            say(QStringLiteral("DONE %1 %2 %3 %4 %5")
+                    .arg(ref)
+                    .arg(out.idFact)
+                    .arg(validations)
+                    .arg(attempts)
+                    .arg(took.elapsed()));
         else
             say(QStringLiteral("GAVEUP %1 %2").arg(ref, out.message.simplified()));
     }

@@ -12,7 +12,10 @@ namespace {
 class TwoTills : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server_ = load::StartTestServer(); }
-    void SetUp() override { ASSERT_TRUE(server_.error.isEmpty()) << "Firebird server: " << server_.error.toStdString(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_.error.isEmpty()) << "Firebird server: " << server_.error.toStdString();
+    }
 
     static load::TestServer server_;
 };
@@ -60,7 +63,8 @@ TEST_F(TwoTills, SameArticlesAtOnceEverySaleOnceAndTheStockExact)
     EXPECT_EQ(db.count(QStringLiteral("FENT_CS")), 2 * n);
     load::ExpectWholeTickets(db, log, before);
     if (qEnvironmentVariableIsSet("TILO_LOAD_VERBOSE"))
-        std::printf("%s\n%s\n%s\n%s\n", a.out().constData(), a.err().constData(), b.out().constData(), b.err().constData());
-    std::printf("[ two tills ] %d sales each in %lld ms; %d validations for %d sales\n", n,
-                static_cast<long long>(ms), validations, 2 * n);
+        std::printf("%s\n%s\n%s\n%s\n", a.out().constData(), a.err().constData(), b.out().constData(),
+                    b.err().constData());
+    std::printf("[ two tills ] %d sales each in %lld ms; %d validations for %d sales\n", n, static_cast<long long>(ms),
+                validations, 2 * n);
 }
