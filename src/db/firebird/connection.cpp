@@ -266,10 +266,10 @@ void Connection::stopListening() noexcept
         std::lock_guard<std::mutex> lock(r.mutex);
         r.sinks.erase(d.sinkKey);
     }
-    if (d.eventsQueued && d.db) {
-        Status st;
-        isc_cancel_events(&st, &d.db, &d.eventId);
-    }
+    // No isc_cancel_events: a request is spent once its call-back has come,
+    // and the client library crashes on cancelling a spent one, which the
+    // call-back's thread can make it at any moment. A forgotten request is
+    // harmless: its call-back finds no sink, and detaching drops it.
     d.sinkKey = 0;
     d.eventsQueued = false;
     d.eventId = 0;
