@@ -566,6 +566,7 @@ bool TfrmVente_Caisse::startSession()
         try {
             s_.dm.connection().execute(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART ID_INTEGER NOT NULL,   CODE_B CHAR_20)"));
             s_.dm.CommitOrRestore();
+            s_.dm.EnsureLookupIndices();
         } catch (const fb::Error &) {
             s_.dm.connection().rollback(); // the table is already there
         }

@@ -108,6 +108,10 @@ public:
     Money StockAtDate(int idArt, const QDate &date);
     QString ArticleDesignation(int idArt); // "??????" when unknown
     bool ArticleIsUsed(int idArt);         // in ticket lines, purchase lines or stock movements
+    // Indices on the tables every scan reads (extra barcodes, quantity bands,
+    // promotions), made where an older database lacks them. Never throws: a
+    // missing index costs speed only.
+    void EnsureLookupIndices();
     // A new "9898585" EAN-13 code not yet used by an article.
     QString NewArticleBarcode();
 
@@ -143,6 +147,7 @@ private:
     bool relationExists(const QString &table);
     bool columnExists(const QString &table, const QString &column);
     bool generatorExists(const QString &generator);
+    bool indexExists(const QString &index);
     void createMissingTable(const QString &table, const QString &createSql, const QString &generator);
     void startListening();
     std::optional<int> accessOf(const QString &menuEntry, int vendor);

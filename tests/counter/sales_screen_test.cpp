@@ -104,6 +104,20 @@ TEST_F(TillTest, DatabaseErrorDuringALookupLeavesTheTicketAlone)
     EXPECT_TRUE(code->hasFocus());
 }
 
+TEST_F(TillTest, AMissingExtraBarcodeTableIsMadeAtStartWithItsIndex)
+{
+    article(1, "1111", "Eau minérale 1,5 L", "1.05");
+    db.exec(QStringLiteral("DROP TABLE CODE_B"));
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
+    EXPECT_EQ(db.text(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                                     "'CODE_B_IDX1'")),
+              QStringLiteral("CODE_B"));
+    db.exec(QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (1, 1, '7777')"));
+    scan(QStringLiteral("7777"));
+    EXPECT_EQ(label("lTot"), QStringLiteral("1.05"));
+}
+
 TEST_F(TillTest, CancelAndTotalFont)
 {
     article(1, "1111", "Téléviseur", "600000.00");
@@ -122,7 +136,7 @@ TEST_F(TillTest, CancelAndTotalFont)
     EXPECT_EQ(responder.texts().last(), QStringLiteral("Etes-vous sûr de vouloir supprimer ce ticket ?"));
     EXPECT_TRUE(screen->ticketModel().ticket().isEmpty());
     EXPECT_EQ(label("lTot"), QStringLiteral("0.00"));
-    EXPECT_EQ(label("lCurDet"), QStringLiteral("1")); // cancelling keeps the ticket number
+    EXPECT_EQ(label("lCurDet"), QStringLiteral("1"));         // cancelling keeps the ticket number
     EXPECT_EQ(child<QLabel>("lTot")->font().pointSize(), 34); // the large font stays
 }
 
@@ -261,8 +275,8 @@ TEST_F(TillTest, ThreeFailedLoginsEndTheProgram)
     v.path = location.path;
     dm = std::make_unique<TDM>(v, identity);
     ASSERT_TRUE(dm->ConnectDatabase());
-    services = std::make_unique<CounterServices>(CounterServices{settings, ini, folders, location, QString(),
-                                                                 QStringLiteral("TILO"), *dm, identity, clock, RClockSettings{}});
+    services = std::make_unique<CounterServices>(CounterServices{
+        settings, ini, folders, location, QString(), QStringLiteral("TILO"), *dm, identity, clock, RClockSettings{}});
     screen = std::make_unique<TfrmVente_Caisse>(*services);
     LoginWhenAsked(QStringLiteral("MANAGER"), QStringLiteral("WRONG"), 3);
     EXPECT_FALSE(screen->startSession());
