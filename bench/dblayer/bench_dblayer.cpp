@@ -4,9 +4,8 @@
 //
 // The database (30 000 articles, indexed code) is built once into
 // $TILO_BENCH_CACHE (default /tmp/tilo-bench-cache) and reused.
+#include "bare.h"
 #include "db/firebird/fb.h"
-
-#include <ibase.h>
 
 #include <QDir>
 #include <QFile>
@@ -112,92 +111,23 @@ void BM_Layer(benchmark::State &state)
     }
 }
 
-// ---- the floor: fbclient by hand ----------------------------------------
-
-struct Check {
-    ISC_STATUS st[ISC_STATUS_LENGTH] = {};
-    void operator()(ISC_STATUS rc, const char *what)
-    {
-        if (rc) {
-            isc_print_status(st);
-            throw std::runtime_error(what);
-        }
-    }
-};
+// ---- the floor: the same statement through bare fbclient ----------------
 
 void BM_BareFbclient(benchmark::State &state)
 {
-    Check ck;
-    isc_db_handle db = 0;
-    const QByteArray path = g_path.toUtf8();
-    const char dpb[] = {isc_dpb_version1, isc_dpb_lc_ctype, 4, 'U', 'T', 'F', '8'};
-    ck(isc_attach_database(ck.st, 0, path.constData(), &db, sizeof dpb, dpb), "attach");
-    isc_tr_handle tr = 0;
-    const char tpb[] = {isc_tpb_version3,
-                        isc_tpb_write,
-                        isc_tpb_read_committed,
-                        isc_tpb_rec_version,
-                        isc_tpb_wait,
-                        isc_tpb_lock_timeout,
-                        4,
-                        10,
-                        0,
-                        0,
-                        0};
-    ck(isc_start_transaction(ck.st, &tr, 1, &db, sizeof tpb, tpb), "start");
-    isc_stmt_handle stmt = 0;
-    ck(isc_dsql_allocate_statement(ck.st, &db, &stmt), "allocate");
-
-    std::vector<char> outMem(XSQLDA_LENGTH(4));
-    auto *out = reinterpret_cast<XSQLDA *>(outMem.data());
-    out->version = SQLDA_VERSION1;
-    out->sqln = 4;
-    const char *sql = "SELECT ID, DESIGNATION, PRICE, VAT FROM ARTICLE WHERE CODE = ?";
-    ck(isc_dsql_prepare(ck.st, &tr, &stmt, 0, sql, 3, out), "prepare");
-    std::vector<char> inMem(XSQLDA_LENGTH(1));
-    auto *in = reinterpret_cast<XSQLDA *>(inMem.data());
-    in->version = SQLDA_VERSION1;
-    in->sqln = 1;
-    ck(isc_dsql_describe_bind(ck.st, &stmt, 3, in), "describe");
-
-    char inBuf[2 + 80];
-    short inInd = 0;
-    in->sqlvar[0].sqltype = SQL_VARYING | 1;
-    in->sqlvar[0].sqldata = inBuf;
-    in->sqlvar[0].sqlind = &inInd;
-
-    ISC_LONG id;
-    char desig[2 + 240];
-    ISC_INT64 price, vat;
-    short ind[4];
-    void *bufs[4] = {&id, desig, &price, &vat};
-    for (int c = 0; c < 4; ++c) {
-        out->sqlvar[c].sqldata = static_cast<char *>(bufs[c]);
-        out->sqlvar[c].sqlind = &ind[c];
-    }
-
-    // Codes prepared as UTF-8 once: the bare side does no text conversion.
+    bare::Db db(g_path);
+    bare::Stmt q(db, bare::Positional(kLookup));
     std::vector<QByteArray> codes;
     for (const QString &c : lookupCodes())
         codes.push_back(c.toUtf8());
     size_t i = 0;
     for (auto _ : state) {
-        const QByteArray &code = codes[i++ & 4095];
-        const auto len = static_cast<unsigned short>(code.size());
-        std::memcpy(inBuf, &len, 2);
-        std::memcpy(inBuf + 2, code.constData(), len);
-        ck(isc_dsql_execute(ck.st, &tr, &stmt, 3, in), "execute");
-        if (isc_dsql_fetch(ck.st, &stmt, 3, out) != 0)
+        q.setText(0, codes[i++ & 4095]);
+        if (!q.fetchOne())
             state.SkipWithError("article not found");
-        benchmark::DoNotOptimize(id);
-        benchmark::DoNotOptimize(desig);
-        benchmark::DoNotOptimize(price);
-        benchmark::DoNotOptimize(vat);
-        ck(isc_dsql_free_statement(ck.st, &stmt, DSQL_close), "close");
+        for (int c = 0; c < 4; ++c)
+            benchmark::DoNotOptimize(q.column(c));
     }
-    isc_dsql_free_statement(ck.st, &stmt, DSQL_drop);
-    isc_commit_transaction(ck.st, &tr);
-    isc_detach_database(ck.st, &db);
 }
 
 BENCHMARK(BM_BareFbclient)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);

@@ -300,26 +300,16 @@ void RecordOurs(benchmark::State &state, const Shop *shop)
     }
 }
 
-// The statements of SaleRecorder::RecordSale for a sale without a customer.
-const QString kGenerator = QStringLiteral(" SELECT GEN_ID(GEN_ID_FENT_CS, 1) AS NUM FROM  RDB$DATABASE");
-const QString kInsertHeader = QStringLiteral(
-    "INSERT INTO FENT_CS        (ID_FACT, ID_CAISSE, ID_VENDOR,         DFACT, ID_CLIENT, HFACT, NO_CHQ,        "
-    "MT_REM, MT_CHQ, MT_ESP, ORIGINE) VALUES(:ID_FACT, :ID_CAISSE, :ID_VENDOR,        :DFACT, :ID_CLIENT, :HFACT, "
-    ":NO_CHQ,        :MT_REM, :MT_CHQ, :MT_ESP, :ORIGINE ) ");
-const QString kInsertLine = QStringLiteral(
-    "INSERT INTO FDET_CS        (ID_FACT, NUM, ID_ART, QTE,         P_UNIT, P_HA, PROMO) VALUES(:ID_FACT, :NUM, "
-    ":ID_ART, :QTE,        :P_UNIT, :P_HA, :PROMO) ");
-const QString kMissingArticle =
-    QStringLiteral("SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART > 0) AND "
-                   "NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
+// The generator draw of TDM::NextGeneratorValue.
+const QString kGenerator = QStringLiteral(" SELECT GEN_ID(%1, 1) AS NUM FROM  RDB$DATABASE").arg(sale_sql::kGenerator);
 
 void RecordBare(benchmark::State &state, const Shop *shop)
 {
     bare::Db db(shop->work);
     bare::Stmt gen(db, bare::Positional(kGenerator));
-    bare::Stmt head(db, bare::Positional(kInsertHeader));
-    bare::Stmt line(db, bare::Positional(kInsertLine));
-    bare::Stmt check(db, bare::Positional(kMissingArticle));
+    bare::Stmt head(db, bare::Positional(sale_sql::kInsertHeader));
+    bare::Stmt line(db, bare::Positional(sale_sql::kInsertLine));
+    bare::Stmt check(db, bare::Positional(sale_sql::kMissingArticle));
     std::vector<std::vector<SaleLine>> sales;
     for (int k = 0; k < 16; ++k)
         sales.push_back(saleLines(shop->size, k));

@@ -13,17 +13,6 @@
 
 namespace {
 
-const QString kInsertHeader = QStringLiteral(
-    "INSERT INTO FENT_CS        (ID_FACT, ID_CAISSE, ID_VENDOR,         DFACT, ID_CLIENT, HFACT, NO_CHQ,        "
-    "MT_REM, MT_CHQ, MT_ESP, ORIGINE) VALUES(:ID_FACT, :ID_CAISSE, :ID_VENDOR,        :DFACT, :ID_CLIENT, :HFACT, "
-    ":NO_CHQ,        :MT_REM, :MT_CHQ, :MT_ESP, :ORIGINE ) ");
-const QString kInsertLine = QStringLiteral(
-    "INSERT INTO FDET_CS        (ID_FACT, NUM, ID_ART, QTE,         P_UNIT, P_HA, PROMO) VALUES(:ID_FACT, :NUM, "
-    ":ID_ART, :QTE,        :P_UNIT, :P_HA, :PROMO) ");
-// A line may name an article deleted while the ticket was open: nothing else refuses it.
-const QString kMissingArticle =
-    QStringLiteral("SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART > 0) AND "
-                   "NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
 const QString kInsertBonus = QStringLiteral(
     "INSERT INTO T_BONUS        (ID_BONUS, ID_FACT, ID_CLIENT, ID_VENDOR,        MONTANT, DATE_FACT, TIME_FACT) "
     "VALUES(:ID_BONUS, :ID_FACT, :ID_CLIENT, :ID_VENDOR,        :MONTANT, :DATE_FACT, :TIME_FACT) ");
@@ -187,7 +176,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
     fb::Connection &db = dm_.connection();
     // A number from the generator is never given back; a sale played again keeps it.
     if (idFact_ < 0)
-        idFact_ = dm_.NextGeneratorValue(QStringLiteral("GEN_ID_FENT_CS"));
+        idFact_ = dm_.NextGeneratorValue(sale_sql::kGenerator);
     const QDateTime now = clock_.now();
     const QDate day = now.date();
     const QTime time(now.time().hour(), now.time().minute(), now.time().second());
@@ -195,7 +184,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
     lastAt_ = out.at;
 
     const PaymentSplit split = SplitPayment(payment.due, payment.discount, payment.cheque, payment.chequeRef);
-    fb::Statement &h = db.cached(kInsertHeader);
+    fb::Statement &h = db.cached(sale_sql::kInsertHeader);
     h.setInt(QStringLiteral("ID_FACT"), idFact_);
     h.setString(QStringLiteral("ID_CAISSE"), idCaisse_);
     h.setInt(QStringLiteral("ID_VENDOR"), identity_.idVendor);
@@ -216,7 +205,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
         } catch (const fb::ConstraintViolation &e) {
             if (tries >= 1000 || !e.message().contains(QStringLiteral("PK_FENT_CS")))
                 throw;
-            idFact_ = dm_.NextGeneratorValue(QStringLiteral("GEN_ID_FENT_CS"));
+            idFact_ = dm_.NextGeneratorValue(sale_sql::kGenerator);
             h.setInt(QStringLiteral("ID_FACT"), idFact_);
         }
     }
@@ -228,7 +217,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
     std::vector<size_t> order(lines.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a].idArt < lines[b].idArt; });
-    fb::Statement &d = db.cached(kInsertLine);
+    fb::Statement &d = db.cached(sale_sql::kInsertLine);
     for (const size_t i : order) {
         const SaleLine &l = lines[i];
         d.setInt(QStringLiteral("ID_FACT"), idFact_);
@@ -240,7 +229,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
         d.setInt(QStringLiteral("PROMO"), l.promo ? 1 : 0);
         d.execute();
     }
-    fb::Statement &m = db.cached(kMissingArticle);
+    fb::Statement &m = db.cached(sale_sql::kMissingArticle);
     m.setInt(QStringLiteral("ID_FACT"), idFact_);
     if (m.executeAndFetch()) {
         const qint64 art = m.getInt(QStringLiteral("ID_ART"));

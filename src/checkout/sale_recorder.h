@@ -57,6 +57,25 @@ struct SaleOutcome {
     bool recorded() const { return status == Recorded; }
 };
 
+// The statements of a sale without a customer (the benchmark's floor runs the same text).
+namespace sale_sql {
+inline const QString kGenerator = QStringLiteral("GEN_ID_FENT_CS");
+inline const QString kInsertHeader = QStringLiteral(
+    "INSERT INTO FENT_CS        (ID_FACT, ID_CAISSE, ID_VENDOR,         DFACT, ID_CLIENT, HFACT, NO_CHQ,        "
+    "MT_REM, MT_CHQ, MT_ESP, ORIGINE) VALUES(:ID_FACT, :ID_CAISSE, :ID_VENDOR,        :DFACT, :ID_CLIENT, :HFACT, "
+    ":NO_CHQ,        :MT_REM, :MT_CHQ, :MT_ESP, :ORIGINE ) ");
+inline const QString kInsertLine = QStringLiteral(
+    "INSERT INTO FDET_CS        (ID_FACT, NUM, ID_ART, QTE,         P_UNIT, P_HA, PROMO) VALUES(:ID_FACT, :NUM, "
+    ":ID_ART, :QTE,        :P_UNIT, :P_HA, :PROMO) ");
+// A line may name an article deleted while the ticket was open: nothing else
+// refuses it. "+ 0" keeps the optimizer off the ID_ART index, whose whole
+// positive range it would otherwise walk beside the key (180 ms on a year of
+// tickets instead of 2).
+inline const QString kMissingArticle =
+    QStringLiteral("SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART + 0 > 0) "
+                   "AND NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
+} // namespace sale_sql
+
 inline const QString kSaleNotRecorded = QStringLiteral("La vente n'a pas été enregistrée !");
 inline const QString kConnectionLostReason = QStringLiteral(
     "\rLa connexion au serveur de base de données est perdue : vérifiez le réseau et le serveur, puis validez à "
