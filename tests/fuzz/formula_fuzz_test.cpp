@@ -19,20 +19,6 @@ using i128 = __int128;
 constexpr i128 kOpScale = 100000000; // operands are read with eight decimals
 const i128 kLimit = i128(std::numeric_limits<std::int64_t>::max()) * kOpScale;
 
-i128 roundHalfAway(i128 num, i128 den)
-{
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    i128 q = num / den, r = num % den;
-    if (r < 0)
-        r = -r;
-    if (2 * r >= den)
-        q += num < 0 ? -1 : 1;
-    return q;
-}
-
 QString hundredths(i128 h)
 {
     const bool neg = h < 0;
@@ -84,13 +70,13 @@ std::optional<i128> expected(i128 a, QChar op, i128 b)
         i128 prod;
         if (__builtin_mul_overflow(a, b, &prod))
             return std::nullopt; // far beyond the range anyway
-        res = roundHalfAway(prod, kOpScale * (kOpScale / 100)) * (kOpScale / 100);
+        res = fuzz::roundHalfAway(prod, kOpScale * (kOpScale / 100)) * (kOpScale / 100);
     } else if (op == u'/') {
         if (b == 0)
             return std::nullopt;
-        res = roundHalfAway(a * 100, b) * (kOpScale / 100);
+        res = fuzz::roundHalfAway(a * 100, b) * (kOpScale / 100);
     } else {
-        res = roundHalfAway(op == u'+' ? a + b : a - b, kOpScale / 100) * (kOpScale / 100);
+        res = fuzz::roundHalfAway(op == u'+' ? a + b : a - b, kOpScale / 100) * (kOpScale / 100);
     }
     if (res > kLimit || res < -kLimit)
         return std::nullopt;

@@ -177,6 +177,21 @@ template <class F> auto guarded(Watchdog &w, const QString &input, F &&f)
     return f();
 }
 
+// Exact reference for the rounding the code under test must do: half away from zero.
+inline __int128 roundHalfAway(__int128 num, __int128 den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 q = num / den, r = num % den;
+    if (r < 0)
+        r = -r;
+    if (2 * r >= den)
+        q += num < 0 ? -1 : 1;
+    return q;
+}
+
 // Printable form of an input for failure messages (control and non-ASCII characters escaped).
 inline std::string show(const QString &s)
 {

@@ -21,20 +21,6 @@ bool fits(i128 v)
     return v >= std::numeric_limits<std::int64_t>::min() && v <= std::numeric_limits<std::int64_t>::max();
 }
 
-i128 roundHalfAway(i128 num, i128 den)
-{
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    i128 q = num / den, r = num % den;
-    if (r < 0)
-        r = -r;
-    if (2 * r >= den)
-        q += num < 0 ? -1 : 1;
-    return q;
-}
-
 const QString kMoneyAlphabet = QStringLiteral("0123456789012345678901234567890123456789 .-+,eE");
 
 } // namespace
@@ -124,8 +110,8 @@ TEST(MoneyFuzz, ArithmeticIsExactOrRefuses)
         const Case cases[] = {
             {"+", true, ra + rb, [&] { return a + b; }},
             {"-", true, ra - rb, [&] { return a - b; }},
-            {"*", true, roundHalfAway(product, Money::kScale), [&] { return a * b; }},
-            {"/", rb != 0, rb != 0 ? roundHalfAway(ra * Money::kScale, rb) : 0, [&] { return a / b; }},
+            {"*", true, fuzz::roundHalfAway(product, Money::kScale), [&] { return a * b; }},
+            {"/", rb != 0, rb != 0 ? fuzz::roundHalfAway(ra * Money::kScale, rb) : 0, [&] { return a / b; }},
             {"neg", true, -ra, [&] { return -a; }},
             {"trunc2", true, ra / 100 * 100, [&] { return a.truncated(2); }},
             {"mulTruncate2", true, product / Money::kScale / 100 * 100, [&] { return Money::mulTruncate(a, b, 2); }},
