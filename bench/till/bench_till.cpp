@@ -58,10 +58,9 @@ using shop::ShopSize;
 struct Shop {
     QString label; // S, M, L
     ShopSize size;
-    QString work;    // this run's copy
-    QString indexed; // another copy with indices on the lookups the schema leaves without
-    QString home;    // program folder for the start-up runs
-    QString trace;   // statements the program ran at start-up
+    QString work;  // this run's copy
+    QString home;  // program folder for the start-up runs
+    QString trace; // statements the program ran at start-up
 };
 
 std::vector<Shop> g_shops;
@@ -160,11 +159,11 @@ fb::ConnectParams embedded(const QString &path)
     return p;
 }
 
-void ScanOurs(benchmark::State &state, const Shop *shop, ScanKind kind, bool indexed)
+void ScanOurs(benchmark::State &state, const Shop *shop, ScanKind kind)
 {
     const std::vector<Scan> list = scans(shop->size, kind);
     fb::Connection db;
-    db.attach(embedded(indexed ? shop->indexed : shop->work));
+    db.attach(embedded(shop->work));
     ArticleLookup lookup(db, 0);
     TicketModel model;
     ServerClock clock;
@@ -172,8 +171,9 @@ void ScanOurs(benchmark::State &state, const Shop *shop, ScanKind kind, bool ind
     ArticleEntry entry(lookup, model, clock, EntryRules{shop::kQuantityPrefix, shop::kQuantityDecimals, Money()});
     size_t i = 0;
     for (auto _ : state) {
-        if (i % 10 == 0)
-            model.modify([](Ticket &t) { t.clear(); });
+        // Every scan starts a new line: an article met twice on one ticket
+        // would only add to its line, with fewer statements than the floor's.
+        model.modify([](Ticket &t) { t.clear(); });
         const Scan &s = list[i++ & 4095];
         const EntryResult r = entry.enter(s.field, s.quantity, {});
         if (r.outcome != EntryOutcome::LineAdded) {
@@ -224,10 +224,10 @@ struct ScanFloor {
     bare::Stmt byCode, byId, extra, band, promo;
 };
 
-void ScanBare(benchmark::State &state, const Shop *shop, ScanKind kind, bool indexed)
+void ScanBare(benchmark::State &state, const Shop *shop, ScanKind kind)
 {
     const std::vector<Scan> list = scans(shop->size, kind);
-    ScanFloor f(indexed ? shop->indexed : shop->work);
+    ScanFloor f(shop->work);
     const QDate today = QDate::currentDate();
     size_t i = 0;
     for (auto _ : state) {
@@ -678,22 +678,6 @@ void printSummary(const MedianReporter &rep)
                             qPrintable(us(o->cpu)), qPrintable(us(f->cpu)), rc, qPrintable(verdict));
         }
     }
-    std::printf("\n---- the same scans on a copy with indices on CODE_B.CODE_B, T_PROMO.ID_ART and "
-                "T_OTHER_PRICE.ID_ART (the schema has none) ----\n");
-    for (const Operation &op : ops) {
-        if (op.key.rfind("scan", 0) != 0)
-            continue;
-        for (const Shop &s : g_shops) {
-            const auto *o = rep.find(op.key + "_indexed/ours/" + s.label.toStdString());
-            const auto *f = rep.find(op.key + "_indexed/floor/" + s.label.toStdString());
-            if (!o || !f)
-                continue;
-            const double rc = f->cpu > 0 ? o->cpu / f->cpu : 0;
-            std::printf("%-32s %-5s %12s %12s %7.2fx %12s %12s %7.2fx  CPU <= 1.5x: %s\n", qPrintable(op.title),
-                        qPrintable(s.label), qPrintable(us(o->real)), qPrintable(us(f->real)), o->real / f->real,
-                        qPrintable(us(o->cpu)), qPrintable(us(f->cpu)), rc, rc <= 1.5 ? "met" : "MISSED");
-        }
-    }
     for (const Shop &s : g_shops)
         if (const auto *p = rep.find("startup/process/" + s.label.toStdString())) {
             std::printf("%-32s %-5s %12s   (loading the program, no Qt, no database)\n", "  launch of the binary alone",
@@ -740,21 +724,6 @@ void printSummary(const MedianReporter &rep)
         std::printf("%-32s %10.2fx (%6.2fx) %10.2fx (%6.2fx)%s\n", qPrintable(op.title), gc, gcf, gt, gtf,
                     qPrintable(flat));
     }
-    for (const Operation &op : ops) {
-        if (op.key.rfind("scan", 0) != 0)
-            continue;
-        auto growth = [&](const Shop *a, const Shop *b, const char *side) -> double {
-            if (!a || !b)
-                return 0;
-            const auto *x = rep.find(op.key + "_indexed/" + side + "/" + a->label.toStdString());
-            const auto *y = rep.find(op.key + "_indexed/" + side + "/" + b->label.toStdString());
-            return x && y ? y->cpu / x->cpu : 0;
-        };
-        const double gc = growth(S, M, "ours");
-        std::printf("%-32s %10.2fx (%6.2fx) %10.2fx (%6.2fx)%s\n", qPrintable(op.title + QStringLiteral(", indexed")),
-                    gc, growth(S, M, "floor"), growth(M, L, "ours"), growth(M, L, "floor"),
-                    gc > 0 ? (gc <= 2.0 ? "  flat within 2x: met" : "  flat within 2x: MISSED") : "");
-    }
     std::printf("\nScans are judged on CPU time (one process, no disk); the sale and the start-up on wall time "
                 "(commits wait for the disk; start-up is another process).\n");
 }
@@ -771,18 +740,6 @@ void prepareShop(Shop &s, bool rebuild)
     if (!QFile::copy(built.path, s.work))
         throw std::runtime_error("cannot copy the shop");
     QFile::setPermissions(s.work, QFile::ReadOwner | QFile::WriteOwner);
-    s.indexed = g_workDir + QStringLiteral("/shop-%1-indexed.fdb").arg(s.label);
-    if (!QFile::copy(built.path, s.indexed))
-        throw std::runtime_error("cannot copy the shop");
-    QFile::setPermissions(s.indexed, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        fb::Connection c;
-        c.attach(embedded(s.indexed));
-        c.execute(QStringLiteral("CREATE INDEX BENCH_CODE_B ON CODE_B (CODE_B)"));
-        c.execute(QStringLiteral("CREATE INDEX BENCH_PROMO ON T_PROMO (ID_ART)"));
-        c.execute(QStringLiteral("CREATE INDEX BENCH_OTHER_PRICE ON T_OTHER_PRICE (ID_ART)"));
-        c.commit();
-    }
     s.home = g_workDir + QStringLiteral("/home-%1").arg(s.label);
     QDir().mkpath(s.home);
     QFile ini(s.home + QStringLiteral("/TILO.INI"));
@@ -793,9 +750,9 @@ void prepareShop(Shop &s, bool rebuild)
                   .arg(shop::kQuantityDecimals)
                   .toUtf8());
     ini.close();
-    for (const QString &copy : {s.work, s.indexed}) {
+    {
         // Warm the page cache alike for both sides: one pass of every kind of scan.
-        ScanFloor warm(copy);
+        ScanFloor warm(s.work);
         for (ScanKind k : {ScanKind::MainCode, ScanKind::ExtraBarcode, ScanKind::QuantityBarcode, ScanKind::Band,
                            ScanKind::Promotion}) {
             const auto list = scans(s.size, k);
@@ -832,22 +789,18 @@ void registerAll()
                  {"scan_promo", ScanKind::Promotion}};
     for (const Shop &s : g_shops) {
         const std::string l = s.label.toStdString();
-        for (const auto &k : kinds)
-            for (const bool indexed : {false, true}) {
-                const std::string side = indexed ? "_indexed/" : "/";
-                benchmark::RegisterBenchmark((std::string(k.key) + side + "ours/" + l).c_str(), ScanOurs, &s, k.kind,
-                                             indexed)
-                    ->Repetitions(reps)
-                    ->MinTime(minTime)
-                    ->ReportAggregatesOnly(true)
-                    ->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark((std::string(k.key) + side + "floor/" + l).c_str(), ScanBare, &s, k.kind,
-                                             indexed)
-                    ->Repetitions(reps)
-                    ->MinTime(minTime)
-                    ->ReportAggregatesOnly(true)
-                    ->Unit(benchmark::kMicrosecond);
-            }
+        for (const auto &k : kinds) {
+            benchmark::RegisterBenchmark((std::string(k.key) + "/ours/" + l).c_str(), ScanOurs, &s, k.kind)
+                ->Repetitions(reps)
+                ->MinTime(minTime)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((std::string(k.key) + "/floor/" + l).c_str(), ScanBare, &s, k.kind)
+                ->Repetitions(reps)
+                ->MinTime(minTime)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
+        }
         benchmark::RegisterBenchmark(("record20/ours/" + l).c_str(), RecordOurs, &s)
             ->Repetitions(reps)
             ->MinTime(minTime)
@@ -935,7 +888,7 @@ int main(int argc, char **argv)
         for (const QString &l : labels) {
             if (!sizes.count(l))
                 throw std::runtime_error("unknown shop " + l.toStdString() + " (S, M or L)");
-            g_shops.push_back(Shop{l, sizes.at(l), {}, {}, {}, {}});
+            g_shops.push_back(Shop{l, sizes.at(l), {}, {}, {}});
         }
         for (Shop &s : g_shops) {
             std::fprintf(stderr, "shop %s: %s\n", qPrintable(s.label), qPrintable(describe(s.size)));

@@ -26,7 +26,7 @@ TfrmImageDim::TfrmImageDim(int width, int height, std::function<void(int, int)> 
     form->addRow(close);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto changed = [this] {
-        // values at the lower bound are not taken, as the original did
+        // values at the lower bound are not taken
         if (width_->value() > 40 || height_->value() > 30)
             if (apply_)
                 apply_(width_->value(), height_->value());

@@ -75,7 +75,7 @@ QString twoLines(const QString &a, const QString &b)
     return a + u'\n' + b;
 }
 
-// The grid header is drawn with the 3-pixel margins of the original.
+// The grid header keeps 3-pixel margins around its captions.
 class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
