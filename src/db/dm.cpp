@@ -360,13 +360,20 @@ void TDM::createMissingTable(const QString &table, const QString &createSql, con
     MARVEK_.commit();
 }
 
-bool TDM::relationExists(const QString &table)
+// Whether a system-table query with one named parameter finds a row.
+bool TDM::systemRowExists(const QString &sql, const QString &param, const QString &value)
 {
-    auto st = MARVEK_.prepare(QStringLiteral("SELECT 1 FROM rdb$relations WHERE rdb$relation_name=:Table"));
-    st->setString(QStringLiteral("Table"), table);
+    auto st = MARVEK_.prepare(sql);
+    st->setString(param, value);
     const bool found = st->executeAndFetch();
     st->close();
     return found;
+}
+
+bool TDM::relationExists(const QString &table)
+{
+    return systemRowExists(QStringLiteral("SELECT 1 FROM rdb$relations WHERE rdb$relation_name=:Table"),
+                           QStringLiteral("Table"), table);
 }
 
 bool TDM::columnExists(const QString &table, const QString &column)
@@ -381,20 +388,14 @@ bool TDM::columnExists(const QString &table, const QString &column)
 
 bool TDM::indexExists(const QString &index)
 {
-    auto st = MARVEK_.prepare(QStringLiteral("SELECT 1 FROM rdb$indices WHERE rdb$index_name=:IDX"));
-    st->setString(QStringLiteral("IDX"), index);
-    const bool found = st->executeAndFetch();
-    st->close();
-    return found;
+    return systemRowExists(QStringLiteral("SELECT 1 FROM rdb$indices WHERE rdb$index_name=:IDX"), QStringLiteral("IDX"),
+                           index);
 }
 
 bool TDM::generatorExists(const QString &generator)
 {
-    auto st = MARVEK_.prepare(QStringLiteral("SELECT 1 FROM rdb$generators WHERE rdb$generator_name=:GEN"));
-    st->setString(QStringLiteral("GEN"), generator);
-    const bool found = st->executeAndFetch();
-    st->close();
-    return found;
+    return systemRowExists(QStringLiteral("SELECT 1 FROM rdb$generators WHERE rdb$generator_name=:GEN"),
+                           QStringLiteral("GEN"), generator);
 }
 
 void TDM::startListening()

@@ -144,6 +144,7 @@ private:
     void insertShopIdentity();
     void runUpgradeSteps();
     bool runUpgradeStep(const std::vector<std::function<void()>> &statements);
+    bool systemRowExists(const QString &sql, const QString &param, const QString &value);
     bool relationExists(const QString &table);
     bool columnExists(const QString &table, const QString &column);
     bool generatorExists(const QString &generator);
