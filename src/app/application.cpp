@@ -20,8 +20,8 @@
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QNetworkInterface>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -61,11 +61,11 @@ QString workstationAddress()
 // ends the program. Unset, nothing happens.
 void installBenchLogin(QApplication &app, QWidget &screen)
 {
-    const QString spec = qEnvironmentVariable("TILO_BENCH_LOGIN");
-    if (spec.isEmpty())
+    const QString credentials = qEnvironmentVariable("TILO_BENCH_LOGIN");
+    if (credentials.isEmpty())
         return;
-    const qsizetype colon = spec.indexOf(u':');
-    const QString user = spec.left(colon), password = colon < 0 ? QString() : spec.mid(colon + 1);
+    const qsizetype colon = credentials.indexOf(u':');
+    const QString user = credentials.left(colon), password = colon < 0 ? QString() : credentials.mid(colon + 1);
     auto *poll = new QTimer(&app);
     QObject::connect(poll, &QTimer::timeout, &app, [&app, &screen, poll, user, password] {
         QWidget *login = QApplication::activeModalWidget();
@@ -160,9 +160,12 @@ int RunTilo(int argc, char *argv[])
         return 1;
     if (settings.idCaisseBlank) {
         // the parameters dialog is not available yet: the till keeps its default code
-        if (ShowMessageWindow(QStringLiteral("Le code de cette caisse n'est pas encore attribué ! Voulez-vous le saisir maintenant ?"),
-                              mkConfirmation, mbYesNo) == mrYes)
-            ShowInformation(QStringLiteral("La saisie des paramètres n'est pas encore disponible : la caisse prend le code C01."));
+        if (ShowMessageWindow(
+                QStringLiteral(
+                    "Le code de cette caisse n'est pas encore attribué ! Voulez-vous le saisir maintenant ?"),
+                mkConfirmation, mbYesNo) == mrYes)
+            ShowInformation(
+                QStringLiteral("La saisie des paramètres n'est pas encore disponible : la caisse prend le code C01."));
         settings.idCaisse = QStringLiteral("C01");
     }
 
