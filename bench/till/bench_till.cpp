@@ -300,13 +300,10 @@ void RecordOurs(benchmark::State &state, const Shop *shop)
     }
 }
 
-// The generator draw of TDM::NextGeneratorValue.
-const QString kGenerator = QStringLiteral(" SELECT GEN_ID(%1, 1) AS NUM FROM  RDB$DATABASE").arg(sale_sql::kGenerator);
-
 void RecordBare(benchmark::State &state, const Shop *shop)
 {
     bare::Db db(shop->work);
-    bare::Stmt gen(db, bare::Positional(kGenerator));
+    bare::Stmt gen(db, bare::Positional(TDM::NextGeneratorValueSql(sale_sql::kGenerator)));
     bare::Stmt head(db, bare::Positional(sale_sql::kInsertHeader));
     bare::Stmt line(db, bare::Positional(sale_sql::kInsertLine));
     bare::Stmt check(db, bare::Positional(sale_sql::kMissingArticle));

@@ -450,11 +450,15 @@ void TDM::commitSilently() noexcept
     }
 }
 
+QString TDM::NextGeneratorValueSql(const QString &generator)
+{
+    return QStringLiteral(" SELECT GEN_ID(") + generator + QStringLiteral(", 1) AS NUM FROM  RDB$DATABASE");
+}
+
 qint64 TDM::NextGeneratorValue(const QString &generator)
 {
     requireIdentifier(generator);
-    fb::Statement &st = MARVEK_.cached(QStringLiteral(" SELECT GEN_ID(") + generator +
-                                       QStringLiteral(", 1) AS NUM FROM  RDB$DATABASE"));
+    fb::Statement &st = MARVEK_.cached(NextGeneratorValueSql(generator));
     st.executeAndFetch();
     const qint64 value = st.getInt(QStringLiteral("NUM"));
     st.close();

@@ -82,6 +82,7 @@ public:
     bool CommitOrRestore();
 
     qint64 NextGeneratorValue(const QString &generator);
+    static QString NextGeneratorValueSql(const QString &generator);
     // Server clock as "DD/MM/YYYY HH:MM:SS", and the same value typed.
     QString ServerNow();
     QDateTime ServerDateTime();

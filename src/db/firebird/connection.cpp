@@ -271,7 +271,6 @@ void Connection::stopListening() noexcept
     // call-back's thread can make it at any moment. A forgotten request is
     // harmless: its call-back finds no sink, and detaching drops it.
     d.sinkKey = 0;
-    d.eventsQueued = false;
     d.eventId = 0;
     d.eventNames.clear();
     d.eventBuffer.clear();
@@ -341,14 +340,12 @@ void Connection::Impl::queueEvents()
                        reinterpret_cast<const ISC_UCHAR *>(eventBuffer.constData()), eventAst,
                        reinterpret_cast<void *>(sinkKey)))
         ThrowStatus(st);
-    eventsQueued = true;
 }
 
 void Connection::Impl::onEventNotification(quintptr key, const QByteArray &updated)
 {
     if (key != sinkKey || !db)
-        return;           // a registration that was cancelled since
-    eventsQueued = false; // the request that called back is spent
+        return; // a registration that was cancelled since
     if (updated.size() != eventBuffer.size())
         return;
     const std::vector<quint32> before = eventCounts(eventBuffer);

@@ -59,7 +59,6 @@ struct Connection::Impl {
     QByteArray eventBuffer;             // EPB holding the counts last seen
     ISC_LONG eventId = 0;
     quintptr sinkKey = 0; // key of this registration in the AST registry (0: none)
-    bool eventsQueued = false;
     bool baselineTaken = false;
 
     void ensureAttached(const QString &sql = {}) const;
