@@ -306,7 +306,6 @@ void RecordBare(benchmark::State &state, const Shop *shop)
     bare::Stmt gen(db, bare::Positional(TDM::NextGeneratorValueSql(sale_sql::kGenerator)));
     bare::Stmt head(db, bare::Positional(sale_sql::kInsertHeader));
     bare::Stmt line(db, bare::Positional(sale_sql::kInsertLine));
-    bare::Stmt check(db, bare::Positional(sale_sql::kMissingArticle));
     std::vector<std::vector<SaleLine>> sales;
     for (int k = 0; k < 16; ++k)
         sales.push_back(saleLines(shop->size, k));
@@ -338,11 +337,6 @@ void RecordBare(benchmark::State &state, const Shop *shop)
             line.setAmount(5, l.purchasePrice.raw());
             line.setInt(6, 0);
             line.execute();
-        }
-        check.setInt(0, idFact);
-        if (check.fetchOne()) {
-            state.SkipWithError("an article is missing");
-            break;
         }
         db.commit();
     }

@@ -100,6 +100,7 @@ bool Payment::applyBonus()
     if (!canApplyBonus())
         return false;
     discount_ = bonus_;
+    bonusPoints_ = points_;
     discountApplied_ = true;
     return true;
 }
@@ -107,7 +108,15 @@ bool Payment::applyBonus()
 void Payment::withdrawBonus()
 {
     discount_ = Money();
+    bonusPoints_ = Money();
     discountApplied_ = false;
+}
+
+void Payment::bonusRefused()
+{
+    withdrawBonus();
+    points_ = Money();
+    bonus_ = Money();
 }
 
 void Payment::setGross(Money gross)

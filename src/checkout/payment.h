@@ -67,6 +67,9 @@ public:
     void setCustomerPoints(Money p) { points_ = p; }
 
     Money availableBonus() const { return bonus_; }
+    // The points that pay for the applied bonus: those of the lookup in force
+    // when it was applied. A later lookup of the same card changes neither.
+    Money bonusPoints() const { return bonusPoints_; }
     // The bonus is shown from MIN_BONUS up.
     bool bonusShown() const;
     // ... and may be applied when it is above 0, no more than the amount due,
@@ -74,8 +77,11 @@ public:
     bool canApplyBonus() const;
     // Takes the whole bonus off the amount due; false when it may not.
     bool applyBonus();
-    // Gives the bonus back (its points turned out to be spent elsewhere).
+    // Gives the bonus back (another customer, or a re-pricing below it).
     void withdrawBonus();
+    // The points behind the bonus were spent elsewhere meanwhile: the bonus
+    // goes, and none is offered again until a new lookup shows enough points.
+    void bonusRefused();
 
     // New ticket total after a re-pricing; an applied discount stays deducted,
     // unless it now exceeds the ticket, which gives it back.
@@ -90,4 +96,5 @@ private:
     QString customerName_;
     Money points_;
     Money bonus_;
+    Money bonusPoints_;
 };

@@ -76,14 +76,34 @@ LoyaltyRules loyaltyOf(const CounterParams &p)
     return LoyaltyRules{p.caPoint, p.valPoint, p.minBonus, p.applyRemAuto};
 }
 
+std::unique_ptr<SaleRecorder> recorderOf(const PaymentServices &s)
+{
+    if (s.makeRecorder)
+        return s.makeRecorder();
+    return std::make_unique<SaleRecorder>(s.dm, s.identity, s.clock, s.settings.idCaisse, loyaltyOf(s.params));
+}
+
+// The receipt of a recorded sale, read back from the database; false when it
+// cannot be rendered (the vendor was told why).
+bool renderReceipt(const PaymentServices &s, const ReceiptValues &v, ReportDocument &doc)
+{
+    ReceiptContext c;
+    c.appTitle = VersionString();
+    c.shop = s.shop;
+    c.vendorUserId = s.identity.userId;
+    c.printPv = s.settings.printPv;
+    c.lineReturn = s.settings.lineReturn;
+    c.now = s.clock.now();
+    QCoreApplication::processEvents();
+    return GuardDb([&] { doc = RenderReceipt(s.dm.connection(), ReceiptModelOf(s.settings.typeTicket), v, c); });
+}
+
 } // namespace
 
 TfrmReglement::TfrmReglement(PaymentServices services, TicketModel &ticket, QWidget *parent)
-    : QDialog(parent), s_(std::move(services)), ticket_(ticket),
+    : QDialog(parent), s_(std::move(services)), ticket_(ticket), sale_(ticket.ticket()),
       payment_(ticket.ticket().total(), loyaltyOf(s_.params)), cards_(s_.dm, loyaltyOf(s_.params)),
-      recorder_(
-          std::make_unique<SaleRecorder>(s_.dm, s_.identity, s_.clock, s_.settings.idCaisse, loyaltyOf(s_.params))),
-      escapeResult_(mrCancel)
+      recorder_(recorderOf(s_)), escapeResult_(mrCancel)
 {
     setObjectName(QStringLiteral("frmReglement"));
     setWindowTitle(kTitle);
@@ -429,6 +449,7 @@ void TfrmReglement::validate(bool withReceipt)
     if (validating_)
         return;
     validating_ = true;
+    withReceipt_ = withReceipt;
     btnValider->setEnabled(false);
     btnValidWoTicket->setEnabled(false);
     setEnabled(false);
@@ -469,28 +490,24 @@ void TfrmReglement::refuse(QWidget *focus)
 bool TfrmReglement::RecordSale()
 {
     // the checks run before the first statement: a refusal writes nothing
+    int category = 0;
     if (payment_.customerId() != -1) {
-        std::optional<int> category;
-        bool known = false;
-        if (!GuardDb([&] {
-                category = cards_.CustomerCategory(payment_.customerId());
-                known = category.has_value();
-            })) {
+        std::optional<int> cat;
+        if (!GuardDb([&] { cat = cards_.CustomerCategory(payment_.customerId()); })) {
             refuse(edMtEspece);
             return false;
         }
-        if (!known) {
+        if (!cat) {
             ShowInformation(QStringLiteral("Code client inconnu !"));
             refuse(edCodeClient);
             return false;
         }
-        if (*category >= 1 && *category <= 4) {
-            bool goOn = false;
-            if (!GuardDb([&] { goOn = ApplyCategoryPrices(*category); }) || !goOn) {
-                refuse(edMtEspece);
-                return false;
-            }
-        }
+        category = *cat;
+    }
+    bool goOn = false;
+    if (!GuardDb([&] { goOn = ApplyCategoryPrices(category); }) || !goOn) {
+        refuse(edMtEspece);
+        return false;
     }
     switch (CheckAmounts(payment_.due(), especes(), cheque())) {
     case AmountCheck::TooLarge:
@@ -520,14 +537,14 @@ bool TfrmReglement::RecordSale()
     p.cheque = cheque();
     p.chequeRef = edNoChq->text();
     p.customerId = payment_.customerId();
-    p.pointsAtLookup = payment_.customerPoints();
-    const SaleOutcome out = recorder_->RecordSale(SaleLinesOf(ticket_.ticket()), p);
+    p.bonusPoints = payment_.bonusPoints();
+    const SaleOutcome out = recorder_->RecordSale(SaleLinesOf(sale_), p);
     QApplication::restoreOverrideCursor();
     busy_ = false;
+    keepPendingSale(out, p);
     if (!out.recorded()) {
         if (out.status == SaleOutcome::BonusSpent) {
-            payment_.withdrawBonus();
-            payment_.setCustomerPoints(Money());
+            payment_.bonusRefused();
             showDue();
             edMtEspece->setValue(payment_.due());
             showBonus();
@@ -538,6 +555,18 @@ bool TfrmReglement::RecordSale()
     }
     recorded_ = true;
     idFact_ = out.idFact;
+    // the sales screen's ticket takes the prices it was sold at
+    bool repriced = false;
+    for (int i = 0; i < sale_.lineCount() && i < ticket_.ticket().lineCount(); ++i)
+        repriced = repriced || sale_.line(i).unitPrice != ticket_.ticket().line(i).unitPrice;
+    if (repriced) {
+        ticket_.modify([this](Ticket &t) {
+            for (int i = 0; i < sale_.lineCount() && i < t.lineCount(); ++i)
+                t.line(i) = sale_.line(i);
+        });
+        if (s_.ticketRepriced)
+            s_.ticketRepriced();
+    }
     if (payment_.customerId() > 0)
         payment_.setCustomerPoints(out.customerPoints);
     escapeResult_ = mrOk;
@@ -546,22 +575,25 @@ bool TfrmReglement::RecordSale()
     return true;
 }
 
-// The customer's category prices, as the till would have priced the lines.
-// A change of the amount due stops the validation: the vendor sees the new
-// amount and the change before anything is recorded.
+// The lines to record: the sales screen's ticket, priced for the customer's
+// category (1 to 4) as the till would have priced them. The screen's ticket
+// changes only once the sale is recorded, so that a payment given up leaves it
+// as it was. A change of the amount due stops the validation: the vendor sees
+// the new amount and the change before anything is recorded.
 bool TfrmReglement::ApplyCategoryPrices(int category)
 {
-    ArticleLookup lookup(s_.dm.connection(), category);
-    Ticket repriced = ticket_.ticket();
-    if (!::ApplyCategoryPrices(lookup, repriced, s_.params.remTilo))
+    Ticket priced = ticket_.ticket();
+    if (category >= 1 && category <= 4) {
+        ArticleLookup lookup(s_.dm.connection(), category);
+        ::ApplyCategoryPrices(lookup, priced, s_.params.remTilo);
+    }
+    sale_ = priced;
+    if (priced.total() == payment_.gross())
         return true;
     const Money oldDue = payment_.due();
     const bool exact = especes() + cheque() == oldDue;
     const bool hadDiscount = payment_.discountApplied();
-    ticket_.modify([&](Ticket &t) { t = repriced; });
-    payment_.setGross(repriced.total());
-    if (s_.ticketRepriced)
-        s_.ticketRepriced();
+    payment_.setGross(priced.total());
     if (payment_.due() == oldDue)
         return true;
     if (hadDiscount && !payment_.discountApplied())
@@ -573,10 +605,38 @@ bool TfrmReglement::ApplyCategoryPrices(int category)
         edMtEspece->setValue(rest.isNegative() ? Money() : rest);
     }
     updateChange();
-    ShowInformation(QStringLiteral("Les prix de la catégorie du client ont été appliqués : le total à payer est "
-                                   "maintenant de %1.\rVérifiez le règlement puis validez à nouveau.")
-                        .arg(payment_.due().format(2).trimmed()));
+    const QString due = payment_.due().format(2).trimmed();
+    if (category >= 1 && category <= 4)
+        ShowInformation(QStringLiteral("Les prix de la catégorie du client ont été appliqués : le total à payer est "
+                                       "maintenant de %1.\rVérifiez le règlement puis validez à nouveau.")
+                            .arg(due));
+    else
+        ShowInformation(QStringLiteral("Les prix de la caisse sont rétablis : le total à payer est maintenant de "
+                                       "%1.\rVérifiez le règlement puis validez à nouveau.")
+                            .arg(due));
     return false;
+}
+
+// A sale in doubt stays with the sales screen's ticket, so that whatever
+// window pays the ticket next looks it up before recording anything.
+void TfrmReglement::keepPendingSale(const SaleOutcome &out, const SalePayment &p)
+{
+    if (out.status != SaleOutcome::InDoubt) {
+        if (ticket_.ticket().pendingSale() && !recorder_->inDoubt())
+            ticket_.modify([](Ticket &t) { t.setPendingSale(std::nullopt); });
+        return;
+    }
+    PendingSale pending;
+    pending.idFact = out.idFact;
+    pending.withReceipt = withReceipt_;
+    pending.especes = especes();
+    pending.cheque = p.cheque;
+    pending.chequeRef = p.chequeRef;
+    pending.discount = p.discount;
+    pending.customerId = p.customerId;
+    pending.customerName = payment_.customerName();
+    pending.customerPoints = payment_.customerPoints();
+    ticket_.modify([&](Ticket &t) { t.setPendingSale(pending); });
 }
 
 void TfrmReglement::PrintReceipt()
@@ -591,17 +651,9 @@ void TfrmReglement::PrintReceipt()
     v.discount = payment_.discountApplied() ? payment_.appliedDiscount() : Money();
     v.customerName = payment_.customerName();
     v.customerPoints = payment_.customerPoints();
-    ReceiptContext c;
-    c.appTitle = VersionString();
-    c.shop = s_.shop;
-    c.vendorUserId = s_.identity.userId;
-    c.printPv = s_.settings.printPv;
-    c.lineReturn = s_.settings.lineReturn;
-    c.now = s_.clock.now();
-    QCoreApplication::processEvents();
     ReportDocument doc;
     // the sale is recorded whatever happens to its receipt
-    if (!GuardDb([&] { doc = RenderReceipt(s_.dm.connection(), ReceiptModelOf(s_.settings.typeTicket), v, c); }))
+    if (!renderReceipt(s_, v, doc))
         return;
     // the preview is a child of this window: it must take input while we wait
     setEnabled(true);
@@ -693,7 +745,55 @@ bool TfrmReglement::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- sales screen
 
-bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output)
+PendingSettlement SettlePendingSale(PaymentServices &services, TicketModel &ticket, QWidget *parent,
+                                    qint64 *recordedNumber)
+{
+    const std::optional<PendingSale> pending = ticket.ticket().pendingSale();
+    if (!pending)
+        return PendingSettlement::None;
+    SaleOutcome out;
+    {
+        const std::unique_ptr<SaleRecorder> recorder = recorderOf(services);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        out = recorder->Settle(pending->idFact, pending->customerId);
+        QApplication::restoreOverrideCursor();
+    }
+    if (out.status == SaleOutcome::InDoubt) {
+        ShowMessageWindow(out.message, mkError, mbOKOnly);
+        return PendingSettlement::StillInDoubt;
+    }
+    if (!out.recorded()) {
+        ticket.modify([](Ticket &t) { t.setPendingSale(std::nullopt); });
+        ShowInformation(QStringLiteral("La vente n° %1 n'avait pas été enregistrée avant la coupure de la connexion : "
+                                       "le ticket peut être réglé à nouveau.")
+                            .arg(pending->idFact));
+        return PendingSettlement::NotRecorded;
+    }
+    ShowInformation(QStringLiteral("La vente n° %1 avait bien été enregistrée avant la coupure de la connexion : elle "
+                                   "n'est pas enregistrée une seconde fois.")
+                        .arg(out.idFact));
+    if (recordedNumber)
+        *recordedNumber = out.idFact;
+    if (pending->withReceipt) {
+        ReceiptValues v;
+        v.idFact = out.idFact;
+        v.idCaisse = services.settings.idCaisse;
+        v.idVendor = services.identity.idVendor;
+        v.noChq = pending->chequeRef;
+        v.mtChq = pending->cheque;
+        v.mtEsp = pending->especes;
+        v.discount = pending->discount;
+        v.customerName = pending->customerName;
+        v.customerPoints = pending->customerId > 0 ? out.customerPoints : pending->customerPoints;
+        ReportDocument doc;
+        if (renderReceipt(services, v, doc))
+            OutputReceipt(services.output, doc, services.settings.printToScreen, services.ini, parent);
+    }
+    return PendingSettlement::Recorded;
+}
+
+bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output,
+                std::function<std::unique_ptr<SaleRecorder>()> makeRecorder)
 {
     CounterServices &s = screen.services();
     auto *screenTotal = screen.findChild<QLabel *>(QStringLiteral("lTot"));
@@ -710,7 +810,21 @@ bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput
                            if (screenTotal)
                                screenTotal->setText(t);
                        },
-                       [&screen] { screen.recomputeTotals(); }};
+                       [&screen] { screen.recomputeTotals(); },
+                       std::move(makeRecorder)};
+    // a sale of this ticket in doubt is settled before anything else is recorded
+    qint64 settled = -1;
+    switch (SettlePendingSale(ps, screen.ticketModel(), &screen, &settled)) {
+    case PendingSettlement::Recorded:
+        if (recordedNumber)
+            *recordedNumber = QString::number(settled);
+        return true;
+    case PendingSettlement::StillInDoubt:
+        return false;
+    case PendingSettlement::None:
+    case PendingSettlement::NotRecorded:
+        break;
+    }
     TfrmReglement w(ps, screen.ticketModel(), &screen);
     const int result = w.exec();
     if (result != mrOk || !w.saleRecorded())

@@ -43,13 +43,15 @@ struct PaymentServices {
     // The sales screen's total label, and its totals after a re-pricing.
     std::function<void(const QString &)> showScreenTotal;
     std::function<void()> ticketRepriced;
+    // The recorder of the sale; unset: the till's own. Ownership passes to the caller.
+    std::function<std::unique_ptr<SaleRecorder>()> makeRecorder;
 };
 
 class TfrmReglement : public QDialog {
     Q_OBJECT
 public:
-    // `ticket` is the sales screen's ticket: read for the sale, re-priced for
-    // a customer of a price category.
+    // `ticket` is the sales screen's ticket: recorded as it is, or at the
+    // prices of a customer's category once the sale is recorded.
     TfrmReglement(PaymentServices services, TicketModel &ticket, QWidget *parent = nullptr);
     ~TfrmReglement() override;
 
@@ -79,6 +81,7 @@ private:
     bool RecordSale();
     bool ApplyCategoryPrices(int category);
     void PrintReceipt();
+    void keepPendingSale(const SaleOutcome &out, const SalePayment &p);
     void refuse(QWidget *focus);
     void showDue();
     void updateChange();
@@ -90,6 +93,7 @@ private:
 
     PaymentServices s_;
     TicketModel &ticket_;
+    Ticket sale_; // the lines recorded: the screen's ticket at the customer's prices
     Payment payment_;
     CustomerCards cards_;
     std::unique_ptr<SaleRecorder> recorder_;
@@ -99,6 +103,7 @@ private:
     bool busy_ = false; // the busy cursor is on
     int escapeResult_;
     bool placed_ = false;
+    bool withReceipt_ = true; // the validation in progress prints
 
     QLabel *lTot = nullptr;
     QLineEdit *edCodeClient = nullptr;
@@ -121,6 +126,16 @@ private:
     QLabel *imLogo = nullptr;
 };
 
+// A sale of `ticket` whose commit was cut off is looked up before anything
+// else is recorded, and the vendor told what became of it. Recorded: the sale
+// is done (its receipt printed as it was asked); NotRecorded: nothing of it
+// exists, the ticket can be paid again; StillInDoubt: the database cannot be
+// reached yet, the ticket stays as it is.
+enum class PendingSettlement { None, Recorded, NotRecorded, StillInDoubt };
+PendingSettlement SettlePendingSale(PaymentServices &services, TicketModel &ticket, QWidget *parent,
+                                    qint64 *recordedNumber);
+
 // The sales screen's payment handler: opens the window over the screen for
 // its ticket; true when the sale was recorded, with its number.
-bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output);
+bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output,
+                std::function<std::unique_ptr<SaleRecorder>()> makeRecorder = {});

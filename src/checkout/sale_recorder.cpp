@@ -36,7 +36,29 @@ struct Refusal {
     QString message;
 };
 
+// The one place that tells a commit whose outcome is unknown: the connection
+// was lost while the commit was on its way, so the server may have recorded
+// the sale, or not.
+bool CommitOutcomeUnknown(const fb::Error &e, bool committing)
+{
+    return committing && dynamic_cast<const fb::ConnectionLost *>(&e) != nullptr;
+}
+
 } // namespace
+
+QString SaleInDoubtMessage(qint64 idFact, bool stillDisconnected)
+{
+    const QString head =
+        stillDisconnected
+            ? QStringLiteral("La connexion au serveur de base de données est toujours perdue : on ne sait pas encore "
+                             "si la vente n° %1 a été enregistrée.")
+            : QStringLiteral("La connexion au serveur de base de données a été perdue pendant l'enregistrement de la "
+                             "vente n° %1 : on ne sait pas encore si elle a été enregistrée.");
+    return head.arg(idFact) +
+           QStringLiteral("\rLe ticket reste à l'écran. Une fois la connexion rétablie, validez-le à nouveau : la "
+                          "vente sera vérifiée avant tout autre enregistrement et ne sera jamais enregistrée deux "
+                          "fois.");
+}
 
 std::vector<SaleLine> SaleLinesOf(const Ticket &ticket)
 {
@@ -58,7 +80,7 @@ void SaleRecorder::commitSale()
     dm_.connection().commit();
 }
 
-bool SaleRecorder::reattach(int customerId, SaleOutcome &out)
+void SaleRecorder::reattach()
 {
     fb::Connection &db = dm_.connection();
     db.attach(db.params());
@@ -68,16 +90,45 @@ bool SaleRecorder::reattach(int customerId, SaleOutcome &out)
     } catch (const fb::Error &) {
         // connected all the same; only the forced log-off will not reach this till
     }
-    if (idFact_ < 0)
-        return false;
-    fb::Statement &q = db.cached(QStringLiteral("SELECT COUNT(*) FROM FENT_CS WHERE ID_FACT=:ID_FACT"));
-    q.setInt(QStringLiteral("ID_FACT"), idFact_);
-    const bool recorded = q.executeAndFetch() && q.getInt(0) > 0;
-    q.close();
+}
+
+bool SaleRecorder::settle(int customerId, SaleOutcome &out)
+{
+    fb::Connection &db = dm_.connection();
+    const QString kFind = QStringLiteral("SELECT COUNT(*) FROM FENT_CS WHERE ID_FACT=:ID_FACT");
+    auto find = [&] {
+        fb::Statement &q = db.cached(kFind);
+        q.setInt(QStringLiteral("ID_FACT"), idFact_);
+        const bool found = q.executeAndFetch() && q.getInt(0) > 0;
+        q.close();
+        return found;
+    };
+    bool recorded = false;
+    try {
+        if (connectionLost_)
+            reattach();
+        if (inDoubt_ && idFact_ >= 0) {
+            try {
+                recorded = find();
+            } catch (const fb::ConnectionLost &) {
+                // the connection went with the commit: nobody attached again since
+                reattach();
+                recorded = find();
+            }
+        }
+    } catch (const fb::Error &) {
+        db.rollback();
+        connectionLost_ = true;
+        out.status = inDoubt_ ? SaleOutcome::InDoubt : SaleOutcome::Failed;
+        out.idFact = inDoubt_ ? idFact_ : -1;
+        out.message = inDoubt_ ? SaleInDoubtMessage(idFact_, true) : kSaleNotRecorded + kConnectionLostReason;
+        return true;
+    }
+    inDoubt_ = false;
     if (!recorded) {
-        // A server that stopped may have forgotten the numbers drawn since it
-        // last wrote its generator page: draw again rather than keep one that
-        // the generator will hand out once more.
+        // Nothing of it exists. A server that stopped may have forgotten the
+        // numbers drawn since it last wrote its generator page: draw again
+        // rather than keep one that the generator will hand out once more.
         idFact_ = -1;
         idBonus_ = -1;
         return false;
@@ -99,23 +150,27 @@ bool SaleRecorder::reattach(int customerId, SaleOutcome &out)
     return true;
 }
 
+SaleOutcome SaleRecorder::Settle(qint64 idFact, int customerId)
+{
+    idFact_ = idFact;
+    idBonus_ = -1;
+    inDoubt_ = idFact >= 0;
+    SaleOutcome out;
+    if (settle(customerId, out))
+        return out;
+    out.status = SaleOutcome::Failed;
+    out.message = kSaleNotRecorded;
+    return out;
+}
+
 SaleOutcome SaleRecorder::RecordSale(const std::vector<SaleLine> &lines, const SalePayment &payment)
 {
     fb::Connection &db = dm_.connection();
     SaleOutcome out;
-    if (connectionLost_) {
-        // The server went away during an earlier validation of this sale. Its
-        // commit may have reached the server before the answer was lost: then
-        // the sale is recorded and must not be recorded a second time.
-        try {
-            if (reattach(payment.customerId, out))
-                return out;
-        } catch (const fb::Error &) {
-            db.rollback();
-            out.message = kSaleNotRecorded + kConnectionLostReason;
-            return out;
-        }
-    }
+    // A commit cut off earlier may have reached the server before the answer
+    // was lost: then the sale is recorded and must not be recorded again.
+    if ((inDoubt_ || connectionLost_) && settle(payment.customerId, out))
+        return out;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         out = SaleOutcome();
         out.attempts = attempt;
@@ -135,28 +190,29 @@ SaleOutcome SaleRecorder::RecordSale(const std::vector<SaleLine> &lines, const S
             out.status = r.status;
             out.message = r.message;
             return out;
-        } catch (const fb::UpdateConflict &) {
-            // another till changed the same rows (stock of an article, a card's points)
-            db.rollback();
-            out.message =
-                kSaleNotRecorded + QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
-                                                  "veuillez valider à nouveau.");
         } catch (const fb::RetryableError &) {
-            // deadlock, or a lock held past the time-out
+            // another till changed the same rows (stock of an article, a card's
+            // points), or a deadlock, or a lock held past the time-out
             db.rollback();
             out.message =
                 kSaleNotRecorded + QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
                                                   "veuillez valider à nouveau.");
-        } catch (const fb::ConnectionLost &) {
-            db.rollback();
-            connectionLost_ = true;
-            out.message = (committing ? kCommitFailedMessage : kSaleNotRecorded) + kConnectionLostReason;
-            return out;
         } catch (const fb::Error &e) {
             db.rollback();
-            out.message = committing ? kCommitFailedMessage
-                                     : kSaleNotRecorded + QStringLiteral("\rErreur de la base de données : ") +
-                                           (e.message().isEmpty() ? QString::fromLocal8Bit(e.what()) : e.message());
+            if (CommitOutcomeUnknown(e, committing)) {
+                connectionLost_ = true;
+                inDoubt_ = true;
+                out.status = SaleOutcome::InDoubt;
+                out.idFact = idFact_;
+                out.message = SaleInDoubtMessage(idFact_, false);
+            } else if (dynamic_cast<const fb::ConnectionLost *>(&e)) {
+                connectionLost_ = true;
+                out.message = kSaleNotRecorded + kConnectionLostReason;
+            } else {
+                out.message = committing ? kCommitFailedMessage
+                                         : kSaleNotRecorded + QStringLiteral("\rErreur de la base de données : ") +
+                                               (e.message().isEmpty() ? QString::fromLocal8Bit(e.what()) : e.message());
+            }
             return out;
         } catch (const MoneyOverflow &) {
             db.rollback();
@@ -229,18 +285,8 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
         d.setInt(QStringLiteral("PROMO"), l.promo ? 1 : 0);
         d.execute();
     }
-    fb::Statement &m = db.cached(sale_sql::kMissingArticle);
-    m.setInt(QStringLiteral("ID_FACT"), idFact_);
-    if (m.executeAndFetch()) {
-        const qint64 art = m.getInt(QStringLiteral("ID_ART"));
-        m.close();
-        throw Refusal{SaleOutcome::Failed,
-                      kSaleNotRecorded +
-                          QStringLiteral("\rL'article n° %1 n'existe plus dans le fichier des articles : "
-                                         "retirez-le du ticket.")
-                              .arg(art)};
-    }
-
+    // A line whose article was deleted while the ticket was open is recorded
+    // all the same: the customer is waiting, and the receipt's join copes.
     if (payment.customerId <= 0)
         return;
     const int client = payment.customerId;
@@ -256,11 +302,16 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
         b.setDate(QStringLiteral("DATE_FACT"), day);
         b.setTime(QStringLiteral("TIME_FACT"), time);
         b.execute();
-        fb::Statement &s = db.cached(kSpendPoints);
-        s.setMoney(QStringLiteral("SPENT"), payment.pointsAtLookup);
-        s.setInt(QStringLiteral("ID_CLIENT"), client);
-        s.execute();
-        if (s.affectedRows() == 0)
+        // a bonus without points behind it would be given away
+        bool spent = payment.bonusPoints > Money();
+        if (spent) {
+            fb::Statement &s = db.cached(kSpendPoints);
+            s.setMoney(QStringLiteral("SPENT"), payment.bonusPoints);
+            s.setInt(QStringLiteral("ID_CLIENT"), client);
+            s.execute();
+            spent = s.affectedRows() > 0;
+        }
+        if (!spent)
             throw Refusal{SaleOutcome::BonusSpent,
                           QStringLiteral("Les points de fidélité de ce client ont déjà été utilisés sur une autre "
                                          "caisse : la remise est retirée du ticket.\rVérifiez le règlement et "
@@ -330,7 +381,7 @@ bool ApplyCategoryPrices(ArticleLookup &lookup, Ticket &ticket, Money remTilo)
             continue; // no price in the customer's column: never give the article away
         Money unit = PriceWithVat(base, art->tva);
         if (remTilo > Money())
-            unit = ApplyDiscountRate(unit, remTilo);
+            unit = DiscountedUnitPrice(unit, remTilo);
         if (unit == l.unitPrice)
             continue;
         l.unitPrice = unit;

@@ -38,7 +38,7 @@ struct SalePayment {
     Money cheque;   // as typed
     QString chequeRef;
     int customerId = -1;
-    Money pointsAtLookup; // the points the applied bonus spends
+    Money bonusPoints; // the points behind the applied bonus: spent with it
 };
 
 struct SaleOutcome {
@@ -46,6 +46,7 @@ struct SaleOutcome {
         Recorded,
         Failed,     // nothing written; `message` says why
         BonusSpent, // the customer's points were spent elsewhere meanwhile: nothing written
+        InDoubt,    // the connection was lost during the commit: recorded under `idFact`, or not at all
     };
     Status status = Failed;
     qint64 idFact = -1;
@@ -67,19 +68,15 @@ inline const QString kInsertHeader = QStringLiteral(
 inline const QString kInsertLine = QStringLiteral(
     "INSERT INTO FDET_CS        (ID_FACT, NUM, ID_ART, QTE,         P_UNIT, P_HA, PROMO) VALUES(:ID_FACT, :NUM, "
     ":ID_ART, :QTE,        :P_UNIT, :P_HA, :PROMO) ");
-// A line may name an article deleted while the ticket was open: nothing else
-// refuses it. "+ 0" keeps the optimizer off the ID_ART index, whose whole
-// positive range it would otherwise walk beside the key (180 ms on a year of
-// tickets instead of 2).
-inline const QString kMissingArticle =
-    QStringLiteral("SELECT FIRST 1 D.NUM, D.ID_ART FROM FDET_CS D WHERE (D.ID_FACT=:ID_FACT) AND (D.ID_ART + 0 > 0) "
-                   "AND NOT EXISTS (SELECT 1 FROM FART A WHERE A.ID_ART=D.ID_ART)");
 } // namespace sale_sql
 
 inline const QString kSaleNotRecorded = QStringLiteral("La vente n'a pas été enregistrée !");
 inline const QString kConnectionLostReason = QStringLiteral(
     "\rLa connexion au serveur de base de données est perdue : vérifiez le réseau et le serveur, puis validez à "
     "nouveau.");
+
+// What the vendor is told while a sale's commit is in doubt.
+QString SaleInDoubtMessage(qint64 idFact, bool stillDisconnected);
 
 class SaleRecorder {
 public:
@@ -88,12 +85,20 @@ public:
 
     static constexpr int kMaxAttempts = 4;
 
+    // Records the sale. A sale of this recorder still in doubt is looked up
+    // first: found, it is the outcome and nothing is written again.
     SaleOutcome RecordSale(const std::vector<SaleLine> &lines, const SalePayment &payment);
+    // Looks up a sale whose commit was cut off (attaching again when the
+    // connection was lost): Recorded when it reached the database, Failed
+    // when it never did (nothing of it exists), InDoubt while the database
+    // cannot be reached.
+    SaleOutcome Settle(qint64 idFact, int customerId);
 
     // The number drawn for the sale in progress (-1 before the first attempt
     // and after a recorded sale): a failed sale validated again keeps it,
     // since nothing was recorded under it.
     qint64 ticketNumber() const { return idFact_; }
+    bool inDoubt() const { return inDoubt_; }
 
 protected:
     // The last step; tests replace it to see a failing commit.
@@ -102,9 +107,11 @@ protected:
 private:
     void writeSale(const std::vector<SaleLine> &lines, const SalePayment &payment, SaleOutcome &out);
     Money rebuildPoints(int idClient);
-    // After a lost connection: attaches again; true when the sale drawn
-    // earlier turns out to be recorded (its commit reached the server).
-    bool reattach(int customerId, SaleOutcome &out);
+    void reattach();
+    // After a lost connection or a commit in doubt, before anything else is
+    // recorded: true when `out` is the outcome (the sale in doubt was found,
+    // or the database still cannot be reached).
+    bool settle(int customerId, SaleOutcome &out);
 
     TDM &dm_;
     const Identity &identity_;
@@ -113,7 +120,8 @@ private:
     LoyaltyRules rules_;
     qint64 idFact_ = -1;
     qint64 idBonus_ = -1;
-    bool connectionLost_ = false;
+    bool connectionLost_ = false; // attach again before the next statement
+    bool inDoubt_ = false;        // the commit of idFact_ was cut off
     QDateTime lastAt_;
 };
 

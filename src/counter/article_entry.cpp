@@ -3,6 +3,14 @@
 #include "counter/quantity_barcode.h"
 #include "platform/server_clock.h"
 
+QString TicketInDoubtMessage(qint64 idFact)
+{
+    return QStringLiteral("La connexion a été perdue pendant l'enregistrement de ce ticket (vente n° %1) : il est "
+                          "peut-être déjà enregistré.\rIl ne peut être ni modifié ni annulé avant cette "
+                          "vérification : validez-le (F10) une fois la connexion rétablie.")
+        .arg(idFact);
+}
+
 ArticleEntry::ArticleEntry(ArticleLookup &lookup, TicketModel &ticket, const ServerClock &clock, EntryRules rules)
     : lookup_(&lookup), model_(ticket), clock_(clock), rules_(std::move(rules))
 {
@@ -24,6 +32,11 @@ EntryResult ArticleEntry::enter(const QString &codeField, Money quantityField, c
     res.code = code;
     res.quantity = qty;
 
+    // a ticket whose sale is in doubt only goes back to the payment, which settles it
+    if (model_.ticket().pendingSale() && !(code.isEmpty() && qty.isZero())) {
+        res.outcome = EntryOutcome::TicketInDoubt;
+        return res;
+    }
     if (code.isEmpty()) {
         if (!model_.ticket().isEmpty() && qty > Money())
             return setSelectedQuantity(qty);
@@ -95,7 +108,7 @@ EntryResult ArticleEntry::enter(const QString &codeField, Money quantityField, c
             l.unitPrice = unit; // band price already taken for this quantity
         }
         if (rules_.remTilo > Money())
-            l.unitPrice = ApplyDiscountRate(l.unitPrice, rules_.remTilo);
+            l.unitPrice = DiscountedUnitPrice(l.unitPrice, rules_.remTilo);
         l.idArt = art->idArt;
         l.designation = art->desig;
         l.notFidel = art->notFidel;
@@ -134,7 +147,7 @@ EntryResult ArticleEntry::setSelectedQuantity(Money quantity)
 bool ArticleEntry::changeSelectedQuantity(int delta)
 {
     const int sel = model_.ticket().selected();
-    if (model_.ticket().isEmpty() || sel < 0)
+    if (model_.ticket().isEmpty() || sel < 0 || model_.ticket().pendingSale())
         return false;
     TicketLine l = model_.ticket().line(sel);
     const Money one = Money::fromUnits(1);

@@ -21,22 +21,24 @@ struct DiversPrice {
 };
 // The "Article divers" dialog: code, 40-character designation and quantity in,
 // price and quantity out, nothing when cancelled.
-using DiversDialog = std::function<std::optional<DiversPrice>(const QString &code, const QString &desig, Money quantity)>;
+using DiversDialog =
+    std::function<std::optional<DiversPrice>(const QString &code, const QString &desig, Money quantity)>;
 
 enum class EntryOutcome {
-    LineAdded,      // a new line on top
-    LineMerged,     // the article's line took the quantity
-    NotFound,       // "L'article est introuvable ! Veuillez le créer SVP."
+    LineAdded,  // a new line on top
+    LineMerged, // the article's line took the quantity
+    NotFound,   // "L'article est introuvable ! Veuillez le créer SVP."
     DiversCancelled,
-    QuantitySet,    // empty code: the selected line took the typed quantity
-    OpenPayment,    // empty code, no quantity, lines on the ticket
+    QuantitySet,   // empty code: the selected line took the typed quantity
+    OpenPayment,   // empty code, no quantity, lines on the ticket
+    TicketInDoubt, // a sale of the ticket is in doubt: it must not change (TicketInDoubtMessage)
     Nothing,
 };
 
 struct EntryResult {
     EntryOutcome outcome = EntryOutcome::Nothing;
-    QString code;     // what the code field holds afterwards
-    Money quantity;   // what the quantity field holds afterwards
+    QString code;   // what the code field holds afterwards
+    Money quantity; // what the quantity field holds afterwards
 };
 
 struct EntryRules {
@@ -46,6 +48,8 @@ struct EntryRules {
 };
 
 inline const QString kArticleNotFound = QStringLiteral("L'article est introuvable ! Veuillez le créer SVP.");
+// Why a ticket whose sale is in doubt cannot change: it may be recorded as it is.
+QString TicketInDoubtMessage(qint64 idFact);
 
 class ArticleEntry {
 public:
@@ -57,7 +61,8 @@ public:
     // The entry of the OK button: code and quantity fields in. May throw
     // fb::Error or MoneyOverflow with the ticket unchanged.
     EntryResult enter(const QString &codeField, Money quantityField, const DiversDialog &divers);
-    // Quantity keys on the selected line; false when nothing changed.
+    // Quantity keys on the selected line; false when nothing changed (also
+    // while a sale of the ticket is in doubt).
     bool plus();
     bool minus();
 

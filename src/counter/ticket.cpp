@@ -1,5 +1,10 @@
 #include "counter/ticket.h"
 
+Money DiscountedUnitPrice(Money price, Money ratePercent)
+{
+    return ApplyDiscountRate(price, ratePercent).truncated(2);
+}
+
 void Ticket::addOnTop(TicketLine line)
 {
     line.number = lineCount() + 1;
@@ -30,6 +35,7 @@ void Ticket::clear()
 {
     lines_.clear();
     selected_ = -1;
+    pending_.reset();
 }
 
 Money Ticket::total() const

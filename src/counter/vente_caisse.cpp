@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +31,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -44,8 +44,8 @@
 namespace {
 
 constexpr int kToolsWidth = 335;
-const QString kTotalStyleNormal = QStringLiteral(
-    "#pnlTot { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ff0000, stop:1 #800000); border-radius: 4px; }");
+const QString kTotalStyleNormal = QStringLiteral("#pnlTot { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
+                                                 "#ff0000, stop:1 #800000); border-radius: 4px; }");
 const QString kTotalStyleRelief = QStringLiteral("#pnlTot { background: #c0c0c0; border: 2px inset #808080; }");
 
 QLabel *bigLabel(const QString &name, QWidget *parent, int pointSize = 14)
@@ -185,7 +185,8 @@ void TfrmVente_Caisse::buildUi()
     // the focus frame lies under the focused entry field, 2 pixels outside it
     focusFrame_ = new QWidget(pnlMain);
     focusFrame_->setObjectName(QStringLiteral("focusFrame"));
-    focusFrame_->setStyleSheet(QStringLiteral("background: rgb(0,0,255); border: 1px solid rgb(0,255,255); border-radius: 5px;"));
+    focusFrame_->setStyleSheet(
+        QStringLiteral("background: rgb(0,0,255); border: 1px solid rgb(0,255,255); border-radius: 5px;"));
     focusFrame_->hide();
     focusFrame_->lower();
 
@@ -216,12 +217,18 @@ void TfrmVente_Caisse::buildUi()
     auto *tools = new QVBoxLayout(pnlTools);
     tools->setContentsMargins(0, 0, 0, 0);
     auto *big = new QGridLayout;
-    btnDelete = button(QStringLiteral("btnDelete"), twoLines(QStringLiteral("F8"), QStringLiteral("A&nnuler")), pnlTools, 54);
-    btnModif = button(QStringLiteral("btnModif"), twoLines(QStringLiteral("F5"), QStringLiteral("Modif. P.U")), pnlTools, 54);
-    btnValider = button(QStringLiteral("btnValider"), twoLines(QStringLiteral("F10"), QStringLiteral("&Valider")), pnlTools, 54);
-    btnAttente = button(QStringLiteral("btnAttente"), twoLines(QStringLiteral("F4"), QStringLiteral("At&tente")), pnlTools, 54);
-    btnChercher = button(QStringLiteral("btnChercher"), twoLines(QStringLiteral("F3"), QStringLiteral("&Chercher")), pnlTools, 54);
-    btnFavoris = button(QStringLiteral("btnFavoris"), twoLines(QStringLiteral("F9"), QStringLiteral("&Favoris")), pnlTools, 54);
+    btnDelete =
+        button(QStringLiteral("btnDelete"), twoLines(QStringLiteral("F8"), QStringLiteral("A&nnuler")), pnlTools, 54);
+    btnModif =
+        button(QStringLiteral("btnModif"), twoLines(QStringLiteral("F5"), QStringLiteral("Modif. P.U")), pnlTools, 54);
+    btnValider =
+        button(QStringLiteral("btnValider"), twoLines(QStringLiteral("F10"), QStringLiteral("&Valider")), pnlTools, 54);
+    btnAttente =
+        button(QStringLiteral("btnAttente"), twoLines(QStringLiteral("F4"), QStringLiteral("At&tente")), pnlTools, 54);
+    btnChercher = button(QStringLiteral("btnChercher"), twoLines(QStringLiteral("F3"), QStringLiteral("&Chercher")),
+                         pnlTools, 54);
+    btnFavoris =
+        button(QStringLiteral("btnFavoris"), twoLines(QStringLiteral("F9"), QStringLiteral("&Favoris")), pnlTools, 54);
     big->addWidget(btnDelete, 0, 0);
     big->addWidget(btnModif, 0, 1);
     big->addWidget(btnValider, 0, 2);
@@ -234,8 +241,9 @@ void TfrmVente_Caisse::buildUi()
     struct NavKey {
         const char16_t *name, *caption;
     };
-    const NavKey navKeys[] = {{u"btnFirst", u"|<"}, {u"btnPrior", u"<"},      {u"btnNext", u">"},         {u"btnLast", u">|"},
-                              {u"btnSuppr", u"Suppr."}, {u"btnPriorTicket", u"<<"}, {u"btnNextTicket", u">>"}};
+    const NavKey navKeys[] = {{u"btnFirst", u"|<"},     {u"btnPrior", u"<"},      {u"btnNext", u">"},
+                              {u"btnLast", u">|"},      {u"btnSuppr", u"Suppr."}, {u"btnPriorTicket", u"<<"},
+                              {u"btnNextTicket", u">>"}};
     int col = 0;
     for (const NavKey &k : navKeys) {
         auto *b = button(QString::fromUtf16(k.name), QString::fromUtf16(k.caption), pnlTools, 36);
@@ -248,8 +256,9 @@ void TfrmVente_Caisse::buildUi()
     auto *pad = new QGridLayout;
     const char16_t *digits[] = {u"7", u"8", u"9", u"4", u"5", u"6", u"1", u"2", u"3"};
     for (int i = 0; i < 9; ++i)
-        pad->addWidget(button(QStringLiteral("btn_") + QString::fromUtf16(digits[i]), QString::fromUtf16(digits[i]), pnlTools, 40),
-                       i / 3, i % 3);
+        pad->addWidget(
+            button(QStringLiteral("btn_") + QString::fromUtf16(digits[i]), QString::fromUtf16(digits[i]), pnlTools, 40),
+            i / 3, i % 3);
     pad->addWidget(button(QStringLiteral("btn_0"), QStringLiteral("0"), pnlTools, 40), 3, 0);
     pad->addWidget(button(QStringLiteral("btn_Dot"), QStringLiteral("."), pnlTools, 40), 3, 1);
     pad->addWidget(button(QStringLiteral("btn_Back"), QStringLiteral("<-"), pnlTools, 40), 3, 2);
@@ -435,9 +444,9 @@ void TfrmVente_Caisse::wireCommands()
         const char16_t *name;
         Qt::Key key;
         const char16_t *text;
-    } keys[] = {{u"btn_0", Qt::Key_0, u"0"}, {u"btn_1", Qt::Key_1, u"1"}, {u"btn_2", Qt::Key_2, u"2"},
-                {u"btn_3", Qt::Key_3, u"3"}, {u"btn_4", Qt::Key_4, u"4"}, {u"btn_5", Qt::Key_5, u"5"},
-                {u"btn_6", Qt::Key_6, u"6"}, {u"btn_7", Qt::Key_7, u"7"}, {u"btn_8", Qt::Key_8, u"8"},
+    } keys[] = {{u"btn_0", Qt::Key_0, u"0"}, {u"btn_1", Qt::Key_1, u"1"},        {u"btn_2", Qt::Key_2, u"2"},
+                {u"btn_3", Qt::Key_3, u"3"}, {u"btn_4", Qt::Key_4, u"4"},        {u"btn_5", Qt::Key_5, u"5"},
+                {u"btn_6", Qt::Key_6, u"6"}, {u"btn_7", Qt::Key_7, u"7"},        {u"btn_8", Qt::Key_8, u"8"},
                 {u"btn_9", Qt::Key_9, u"9"}, {u"btn_Dot", Qt::Key_Period, u"."}, {u"btn_Back", Qt::Key_Backspace, u""}};
     for (const auto &k : keys) {
         auto *b = findChild<QPushButton *>(QString::fromUtf16(k.name));
@@ -458,12 +467,11 @@ void TfrmVente_Caisse::wireCommands()
         });
     }
 
-    connect(grdTilo->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &cur) {
-                if (cur.isValid() && cur.row() != model_.ticket().selected())
-                    model_.modify([&](Ticket &t) { t.select(cur.row()); });
-                showSelectedLine();
-            });
+    connect(grdTilo->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
+        if (cur.isValid() && cur.row() != model_.ticket().selected())
+            model_.modify([&](Ticket &t) { t.select(cur.row()); });
+        showSelectedLine();
+    });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
         const int sel = model_.ticket().selected();
         if (sel >= 0)
@@ -564,7 +572,8 @@ bool TfrmVente_Caisse::startSession()
     // databases made by an older script lack the extra-barcode table
     GuardDb([&] {
         try {
-            s_.dm.connection().execute(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART ID_INTEGER NOT NULL,   CODE_B CHAR_20)"));
+            s_.dm.connection().execute(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART "
+                                                      "ID_INTEGER NOT NULL,   CODE_B CHAR_20)"));
             s_.dm.CommitOrRestore();
             s_.dm.EnsureLookupIndices();
         } catch (const fb::Error &) {
@@ -592,10 +601,11 @@ void TfrmVente_Caisse::applyMenuRights()
 {
     const bool networked = s_.location.networked;
     const bool supervisor = s_.identity.role == Role::Supervisor;
-    MenuVisibility vis = ComputeMenuRights(s_.dm, s_.identity, MainMenuDefinition(), networked, [this](const QString &name) {
-        const QAction *a = actions_.value(name.toUpper());
-        return !a || a->isVisible();
-    });
+    MenuVisibility vis =
+        ComputeMenuRights(s_.dm, s_.identity, MainMenuDefinition(), networked, [this](const QString &name) {
+            const QAction *a = actions_.value(name.toUpper());
+            return !a || a->isVisible();
+        });
     for (auto it = actions_.begin(); it != actions_.end(); ++it) {
         QAction *a = it.value();
         a->setVisible(vis.value(it.key(), true));
@@ -640,7 +650,8 @@ void TfrmVente_Caisse::btn_EnterClick()
         return;
     }
     if (*typed > *Money::parse(u"9999999.99")) {
-        if (ShowMessageWindow(QStringLiteral("La quantité semble incorrecte !\rContinuer ?"), mkConfirmation, mbYesNo) != mrYes) {
+        if (ShowMessageWindow(QStringLiteral("La quantité semble incorrecte !\rContinuer ?"), mkConfirmation,
+                              mbYesNo) != mrYes) {
             edQte->setFocus();
             return;
         }
@@ -648,11 +659,11 @@ void TfrmVente_Caisse::btn_EnterClick()
     pressFeedback(btn_Enter);
     EntryResult r;
     try {
-        r = entry_->enter(edCode_B->text(), *typed, [this](const QString &c, const QString &d, Money q) {
-            return askDivers(c, d, q);
-        });
+        r = entry_->enter(edCode_B->text(), *typed,
+                          [this](const QString &c, const QString &d, Money q) { return askDivers(c, d, q); });
     } catch (const MoneyOverflow &) {
-        ShowMessageWindow(QStringLiteral("La quantité ou le montant dépasse la capacité de la caisse !"), mkError, mbOKOnly);
+        ShowMessageWindow(QStringLiteral("La quantité ou le montant dépasse la capacité de la caisse !"), mkError,
+                          mbOKOnly);
         focusCode();
         return;
     } catch (...) {
@@ -681,6 +692,9 @@ void TfrmVente_Caisse::btn_EnterClick()
     case EntryOutcome::DiversCancelled:
         recomputeTotals();
         break;
+    case EntryOutcome::TicketInDoubt:
+        refusedWhileInDoubt();
+        break;
     case EntryOutcome::Nothing:
         break;
     }
@@ -690,9 +704,21 @@ void TfrmVente_Caisse::btn_EnterClick()
     grdTilo->viewport()->update();
 }
 
+bool TfrmVente_Caisse::refusedWhileInDoubt()
+{
+    const auto &pending = model_.ticket().pendingSale();
+    if (!pending)
+        return false;
+    ShowMessageWindow(TicketInDoubtMessage(pending->idFact), mkWarning, mbOKOnly);
+    focusCode();
+    return true;
+}
+
 void TfrmVente_Caisse::btnPlusClick()
 {
     pressFeedback(findChild<QPushButton *>(QStringLiteral("btn_Plus")));
+    if (refusedWhileInDoubt())
+        return;
     if (entry_ && entry_->plus())
         recomputeTotals();
     focusCode();
@@ -701,6 +727,8 @@ void TfrmVente_Caisse::btnPlusClick()
 void TfrmVente_Caisse::btnMinusClick()
 {
     pressFeedback(findChild<QPushButton *>(QStringLiteral("btn_Minus")));
+    if (refusedWhileInDoubt())
+        return;
     if (entry_ && entry_->minus())
         recomputeTotals();
     focusCode();
@@ -755,7 +783,10 @@ void TfrmVente_Caisse::btnDeleteClick()
         return;
     }
     pressFeedback(btnDelete);
-    if (ShowMessageWindow(QStringLiteral("Etes-vous sûr de vouloir supprimer ce ticket ?"), mkConfirmation, mbYesNo) == mrYes) {
+    if (refusedWhileInDoubt())
+        return;
+    if (ShowMessageWindow(QStringLiteral("Etes-vous sûr de vouloir supprimer ce ticket ?"), mkConfirmation, mbYesNo) ==
+        mrYes) {
         clearTicket();
         recomputeTotals();
     }
@@ -899,12 +930,13 @@ void TfrmVente_Caisse::showAbout()
 
 void TfrmVente_Caisse::showImageDim()
 {
-    TfrmImageDim dlg(s_.settings.imageWidth, s_.settings.imageHeight,
-                     [this](int w, int h) {
-                         s_.settings.imageWidth = w;
-                         s_.settings.imageHeight = h;
-                     },
-                     this);
+    TfrmImageDim dlg(
+        s_.settings.imageWidth, s_.settings.imageHeight,
+        [this](int w, int h) {
+            s_.settings.imageWidth = w;
+            s_.settings.imageHeight = h;
+        },
+        this);
     RestoreFormPlacement(dlg, s_.ini);
     dlg.exec();
     SaveFormPlacement(dlg, s_.ini);
@@ -939,15 +971,18 @@ void TfrmVente_Caisse::changeUser()
         if (lines && nHeld > 0)
             msg = QStringLiteral("Il y a un ticket en instance de validation ainsi que ") + QString::number(nHeld) +
                   QStringLiteral(" ticket(s) en attente !") + QStringLiteral("\r\r") +
-                  QStringLiteral("Vous devez les valider ou les annuler avant ") + QStringLiteral("de changer d'utilisateur.");
+                  QStringLiteral("Vous devez les valider ou les annuler avant ") +
+                  QStringLiteral("de changer d'utilisateur.");
         else if (!lines && nHeld == 1)
-            msg = QStringLiteral("Il y a 1 ticket en attente !\r\rVous devez le valider ou l'annuler avant de changer d'utilisateur.");
+            msg = QStringLiteral(
+                "Il y a 1 ticket en attente !\r\rVous devez le valider ou l'annuler avant de changer d'utilisateur.");
         else if (!lines)
             msg = QStringLiteral("Il y a ") + QString::number(nHeld) + QStringLiteral(" tickets en attente !") +
                   QStringLiteral("\r\r") + QStringLiteral("Vous devez les valider ou les annuler avant ") +
                   QStringLiteral("de changer d'utilisateur.");
         else
-            msg = QStringLiteral("Il y a un ticket en instance de validation !\r\rVous devez le valider ou l'annuler avant de changer d'utilisateur.");
+            msg = QStringLiteral("Il y a un ticket en instance de validation !\r\rVous devez le valider ou l'annuler "
+                                 "avant de changer d'utilisateur.");
         ShowInformation(msg);
         focusCode();
         return;
@@ -995,15 +1030,18 @@ bool TfrmVente_Caisse::confirmClose()
     if (lines && nHeld > 0)
         msg = QStringLiteral("Il y a un ticket en instance de validation ainsi que ") + QString::number(nHeld) +
               QStringLiteral(" ticket(s) en attente !") + QStringLiteral("\r\r") +
-              QStringLiteral("Vous devez les valider ou les annuler avant ") + QStringLiteral("de quitter l'aplication.");
+              QStringLiteral("Vous devez les valider ou les annuler avant ") +
+              QStringLiteral("de quitter l'aplication.");
     else if (!lines && nHeld == 1)
-        msg = QStringLiteral("Il y a 1 ticket en attente !\r\rVous devez le valider ou l'annuler avant de quitter l'aplication.");
+        msg = QStringLiteral(
+            "Il y a 1 ticket en attente !\r\rVous devez le valider ou l'annuler avant de quitter l'aplication.");
     else if (!lines)
         msg = QStringLiteral("Il y a ") + QString::number(nHeld) + QStringLiteral(" tickets en attente !") +
               QStringLiteral("\r\r") + QStringLiteral("Vous devez les valider ou les annuler avant ") +
               QStringLiteral("de quitter l'aplication.");
     else
-        msg = QStringLiteral("Il y a un ticket en instance de validation !\r\rVous devez le valider ou l'annuler avant de quitter l'aplication.");
+        msg = QStringLiteral("Il y a un ticket en instance de validation !\r\rVous devez le valider ou l'annuler avant "
+                             "de quitter l'aplication.");
     msg += QStringLiteral("\r") + QStringLiteral("Voulez-vous, tout de même, quitter l'application ?");
     if (ShowMessageWindow(msg, mkConfirmation, mbYesNo) == mrYes)
         return true;

@@ -75,8 +75,8 @@ public:
     void btn_EnterClick();
     void btnPlusClick();
     void btnMinusClick();
-    void btnDeleteClick();   // cancel the ticket
-    void btnValiderClick();  // hand the ticket to the payment
+    void btnDeleteClick();  // cancel the ticket
+    void btnValiderClick(); // hand the ticket to the payment
     void btnFirstClick();
     void btnPriorClick();
     void btnNextClick();
@@ -109,6 +109,8 @@ private:
     void wireCommands();
     void pressFeedback(QAbstractButton *b);
     void showSelectedLine();
+    // A ticket whose sale is in doubt cannot change: says so, true when refused.
+    bool refusedWhileInDoubt();
     void focusCode();
     void moveFocusFrame();
     void applyTotalStyle();
@@ -149,7 +151,7 @@ private:
     QTimer *timer10_ = nullptr, *timer1_ = nullptr, *disconnectTimer_ = nullptr;
 
     int curDet_ = 1;
-    QStringList held_;       // numbers of the tickets on hold
+    QStringList held_; // numbers of the tickets on hold
     bool bigTotalFont_ = false;
     bool forcedClose_ = false;
     bool loggedIn_ = false;

@@ -5,9 +5,11 @@
 // builds it.
 
 #include "checkout/receipt_output.h"
+#include "checkout/sale_recorder.h"
 #include "counter/ticket_model.h"
 #include "db/db_support.h"
 #include "db/dm.h"
+#include "db/firebird/fb.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/template_db.h"
 #include "global/settings.h"
@@ -20,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 inline Money Q(const char *s)
@@ -60,6 +63,31 @@ public:
     }
     void preview(const ReportDocument &doc, IniFile &, QWidget *) override { previewed.push_back(doc); }
     int count() const { return int(printed.size() + previewed.size()); }
+};
+
+// The connection lost while a sale's commit is on its way, once: after the
+// commit reached the server (`reached`), or before it did.
+class CutCommitRecorder : public SaleRecorder {
+public:
+    CutCommitRecorder(TDM &dm, const Identity &id, const ServerClock &clock, LoyaltyRules rules, bool reached)
+        : SaleRecorder(dm, id, clock, QStringLiteral("C01"), rules), reached_(reached)
+    {
+    }
+
+protected:
+    void commitSale() override
+    {
+        if (std::exchange(cut_, false)) {
+            if (reached_)
+                SaleRecorder::commitSale();
+            throw fb::ConnectionLost(QStringLiteral("Error writing data to the connection."), -902, 335544727);
+        }
+        SaleRecorder::commitSale();
+    }
+
+private:
+    bool reached_;
+    bool cut_ = true;
 };
 
 class ShopTest : public ::testing::Test {

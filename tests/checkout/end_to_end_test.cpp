@@ -12,6 +12,7 @@
 #include "checkout_fixture.h"
 #include "fixtures/temp_dir.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,37 @@ protected:
         location.workDir = file.folder() + u'/';
     }
 
+    // The sales screen on the shop, MANAGER logged in, receipts kept in `output`.
+    void startTill()
+    {
+        connectModule();
+        services = std::make_unique<CounterServices>(CounterServices{settings, ini, folders, location, QString(),
+                                                                     QStringLiteral("SUPERETTE EL BARAKA"), *dm,
+                                                                     identity, clock, RClockSettings{}});
+        screen = std::make_unique<TfrmVente_Caisse>(*services);
+        screen->setPaymentHandler(
+            [this](TfrmVente_Caisse &s, QString *number) { return RunPayment(s, number, output, makeRecorder); });
+        screen->resize(1024, 740);
+        screen->show();
+        WhenShown<TfrmPassWord>([](TfrmPassWord &dlg) {
+            dlg.edUserId()->setText(QStringLiteral("MANAGER"));
+            dlg.edPassword()->clear();
+            dlg.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        });
+        ASSERT_TRUE(screen->startSession()) << responder.texts().join(u'|').toStdString();
+        QApplication::setActiveWindow(screen.get());
+    }
+    // The counter parameters row, with the automatic discount of new lines.
+    void counterParams(const char *remTilo)
+    {
+        db.exec(QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, TMB_NB_DEC, NB_DECIMALS, ENTETE, "
+                               "NO_BON, NORD_BON, USE_PACK, USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, "
+                               "PRINT_DESIG, PRINT_OLD_SOLDE, DISPLAY_QT_ST, MODIF_DESIG, MODIF_TICKET, DEFAULT_MP, "
+                               "DEC_STK, DEC_CRD_MAX, SAISIE_RAPIDE, REM_TILO, TILO_PRIX, ENABLE_REM_TILO, "
+                               "MODIFY_PX_IN_TILO, CA_POINT, VAL_POINT, MIN_BONUS, APPLY_REM_AUTO) VALUES "
+                               "(0,0,2,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,%1,0,0,0,100,1,0,0)")
+                    .arg(QString::fromUtf8(remTilo)));
+    }
     template <class T> T *child(const char *name) { return screen->findChild<T *>(QString::fromUtf8(name)); }
     void scan(const char *code)
     {
@@ -65,6 +97,7 @@ protected:
     AppFolders folders;
     DatabaseLocation location;
     RecordingOutput output;
+    std::function<std::unique_ptr<SaleRecorder>()> makeRecorder; // unset: the till's own
     std::unique_ptr<CounterServices> services;
     std::unique_ptr<TfrmVente_Caisse> screen;
 };
@@ -76,22 +109,8 @@ TEST_F(SaleEndToEnd, ScanPayRecordPrint)
     article(1, "6130001000011", "Lait Candia 1 L", "95.00", "40");
     article(2, "6130001000028", "Café Facto 250 g", "260.50", "12", "19"); // 309.99 with VAT
     article(3, "6130001000035", "Pain de mie", "120.00", "8");
-    connectModule();
-    services = std::make_unique<CounterServices>(CounterServices{settings, ini, folders, location, QString(),
-                                                                 QStringLiteral("SUPERETTE EL BARAKA"), *dm, identity,
-                                                                 clock, RClockSettings{}});
-    screen = std::make_unique<TfrmVente_Caisse>(*services);
-    screen->setPaymentHandler([this](TfrmVente_Caisse &s, QString *number) { return RunPayment(s, number, output); });
-    screen->resize(1024, 740);
-    screen->show();
-    WhenShown<TfrmPassWord>([](TfrmPassWord &dlg) {
-        dlg.edUserId()->setText(QStringLiteral("MANAGER"));
-        dlg.edPassword()->clear();
-        dlg.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
-    });
-    ASSERT_TRUE(screen->startSession()) << responder.texts().join(u'|').toStdString();
+    startTill();
     EXPECT_EQ(identity.userId.trimmed(), QStringLiteral("MANAGER"));
-    QApplication::setActiveWindow(screen.get());
 
     scan("6130001000011");
     scan("6130001000028");
@@ -154,18 +173,7 @@ TEST_F(SaleEndToEnd, ScanPayRecordPrint)
 TEST_F(SaleEndToEnd, ACancelledPaymentLeavesTheTicketOnTheScreen)
 {
     article(1, "6130001000011", "Lait Candia 1 L", "95.00", "40");
-    connectModule();
-    services = std::make_unique<CounterServices>(CounterServices{settings, ini, folders, location, QString(),
-                                                                 QStringLiteral("SUPERETTE EL BARAKA"), *dm, identity,
-                                                                 clock, RClockSettings{}});
-    screen = std::make_unique<TfrmVente_Caisse>(*services);
-    screen->setPaymentHandler([this](TfrmVente_Caisse &s, QString *number) { return RunPayment(s, number, output); });
-    screen->show();
-    WhenShown<TfrmPassWord>([](TfrmPassWord &dlg) {
-        dlg.edUserId()->setText(QStringLiteral("MANAGER"));
-        dlg.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
-    });
-    ASSERT_TRUE(screen->startSession());
+    startTill();
     scan("6130001000011");
     // a short payment is refused, then the vendor cancels
     WhenShown<TfrmReglement>([](TfrmReglement &w) {
@@ -182,4 +190,97 @@ TEST_F(SaleEndToEnd, ACancelledPaymentLeavesTheTicketOnTheScreen)
     EXPECT_EQ(output.count(), 0);
     EXPECT_EQ(responder.texts(),
               QStringList{QStringLiteral("Le montant de l'encaissement est inférieur au total du ticket !")});
+}
+
+TEST_F(SaleEndToEnd, AnAutomaticDiscountShowsChargesStoresAndPrintsOneAmount)
+{
+    article(1, "6130001000011", "Eau minérale 1,5 L", "1.05", "40");
+    article(2, "6130001000028", "Biscuits", "19.99", "40");
+    counterParams("10");
+    settings.printPv = true;
+    startTill();
+    scan("6130001000011"); // 1.05 less 10 %: 0.945, cut to 0.94
+    scan("6130001000028"); // 19.99 less 10 %: 17.991, cut to 17.99
+    auto *grid = child<QAbstractItemView>("grdTilo");
+    ASSERT_EQ(grid->model()->rowCount(), 2) << responder.texts().join(u'|').toStdString();
+    // three bottles: 0.945 held would charge 2.83
+    screen->btnLastClick();
+    screen->btnPlusClick();
+    screen->btnPlusClick();
+    EXPECT_EQ(grid->model()->index(1, colPU).data().toString(), QStringLiteral("0.94"));
+    EXPECT_EQ(grid->model()->index(1, colTotal).data().toString(), QStringLiteral("2.82"));
+    EXPECT_EQ(child<QLabel>("lTot")->text(), QStringLiteral("20.81"));
+
+    WhenShown<TfrmReglement>(
+        [](TfrmReglement &w) { QTest::keyClick(w.findChild<MoneyEdit *>(QStringLiteral("edMtEspece")), Qt::Key_F10); });
+    screen->btnValiderClick();
+    ASSERT_TRUE(WaitFor([this] { return screen->ticketModel().ticket().isEmpty(); }))
+        << responder.texts().join(u'|').toStdString();
+    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_ESP FROM FENT_CS")), Q("20.81"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=1")), Q("0.94"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT SUM(QTE * P_UNIT) FROM FDET_CS")), Q("20.81"));
+    ASSERT_EQ(output.printed.size(), 1u);
+    const ReportPage &page = output.printed[0].page(1);
+    QStringList units, totals;
+    for (const TextItem *t : page.textsOf(QStringLiteral("dbP_Unit")))
+        units << t->text;
+    for (const TextItem *t : page.textsOf(QStringLiteral("dbTotal")))
+        totals << t->text;
+    EXPECT_EQ(units, (QStringList{QStringLiteral("17.99"), QStringLiteral("0.94")}));
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("17.99"), QStringLiteral("2.82")}));
+    EXPECT_EQ(page.text(QStringLiteral("lTotal"))->text, QStringLiteral("20.81"));
+    EXPECT_EQ(page.text(QStringLiteral("dbRendu"))->text, QStringLiteral("0.00"));
+    EXPECT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
+}
+
+TEST_F(SaleEndToEnd, ASaleInDoubtIsSettledBeforeTheTicketIsPaidAgain)
+{
+    article(1, "6130001000011", "Lait Candia 1 L", "95.00", "40");
+    article(2, "6130001000028", "Pain de mie", "120.00", "8");
+    startTill();
+    scan("6130001000011");
+    scan("6130001000028");
+    // the connection goes while the commit is on its way; the commit reached the server
+    makeRecorder = [this] { return std::make_unique<CutCommitRecorder>(*dm, identity, clock, LoyaltyRules{}, true); };
+    WhenShown<TfrmReglement>([](TfrmReglement &w) {
+        auto *esp = w.findChild<MoneyEdit *>(QStringLiteral("edMtEspece"));
+        QTest::keyClick(esp, Qt::Key_F10);
+        QTest::keyClick(esp, Qt::Key_Escape);
+    });
+    screen->btnValiderClick();
+    const std::optional<PendingSale> pending = screen->ticketModel().ticket().pendingSale();
+    ASSERT_TRUE(pending) << responder.texts().join(u'|').toStdString();
+    EXPECT_EQ(screen->ticketModel().ticket().lineCount(), 2);
+    EXPECT_EQ(child<QLabel>("lIdFact")->text(), QStringLiteral("0"));
+    EXPECT_EQ(sales(), 1);
+
+    // the ticket may be recorded as it is: it can be neither changed nor cancelled
+    responder.clear();
+    scan("6130001000011");
+    screen->btnPlusClick();
+    screen->btnDeleteClick();
+    EXPECT_EQ(responder.texts(), QStringList(3, TicketInDoubtMessage(pending->idFact)));
+    EXPECT_EQ(screen->ticketModel().ticket().line(1).quantity, Q("1"));
+    EXPECT_EQ(screen->ticketModel().ticket().lineCount(), 2);
+
+    // F10 looks the sale up before anything else: found, done, never recorded twice
+    responder.clear();
+    makeRecorder = nullptr;
+    screen->btnValiderClick();
+    EXPECT_TRUE(screen->ticketModel().ticket().isEmpty());
+    EXPECT_FALSE(screen->ticketModel().ticket().pendingSale());
+    EXPECT_EQ(child<QLabel>("lIdFact")->text(), QString::number(pending->idFact));
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(stock(1), Q("39"));
+    ASSERT_EQ(responder.messages().size(), 1u) << responder.texts().join(u'|').toStdString();
+    EXPECT_TRUE(responder.texts().at(0).contains(QStringLiteral("bien été enregistrée")));
+    EXPECT_EQ(output.printed.size(), 1u);
+
+    // the next ticket is a sale of its own
+    scan("6130001000028");
+    WhenShown<TfrmReglement>(
+        [](TfrmReglement &w) { QTest::keyClick(w.findChild<MoneyEdit *>(QStringLiteral("edMtEspece")), Qt::Key_F10); });
+    screen->btnValiderClick();
+    EXPECT_TRUE(screen->ticketModel().ticket().isEmpty());
+    EXPECT_EQ(sales(), 2);
 }

@@ -131,3 +131,37 @@ TEST(PaymentState, BonusIsShownAppliedAndGivenBack)
     EXPECT_FALSE(none.bonusShown());
     EXPECT_FALSE(none.canApplyBonus());
 }
+
+TEST(PaymentState, TheBonusKeepsThePointsThatPayForIt)
+{
+    const LoyaltyRules rules{A("100"), A("1"), A("20"), false};
+    Payment p(A("150.00"), rules);
+    p.setCustomer(8, QStringLiteral("Karim"), A("50.00"));
+    ASSERT_TRUE(p.applyBonus());
+    EXPECT_EQ(p.bonusPoints(), A("50.00"));
+    // the same card looked up again after another till took some of its points
+    p.setCustomer(8, QStringLiteral("Karim"), A("30.00"));
+    EXPECT_EQ(p.customerPoints(), A("30.00"));
+    EXPECT_EQ(p.bonusPoints(), A("50.00"));
+    EXPECT_EQ(p.appliedDiscount(), A("50.00"));
+
+    // refused when recorded: no bonus at all until a new lookup shows enough points
+    p.bonusRefused();
+    EXPECT_FALSE(p.discountApplied());
+    EXPECT_EQ(p.due(), A("150.00"));
+    EXPECT_EQ(p.availableBonus(), Money());
+    EXPECT_EQ(p.bonusPoints(), Money());
+    EXPECT_FALSE(p.canApplyBonus());
+    EXPECT_FALSE(p.applyBonus());
+    EXPECT_EQ(p.due(), A("150.00"));
+    p.setCustomer(8, QStringLiteral("Karim"), A("10.00"));
+    EXPECT_FALSE(p.canApplyBonus()); // below MIN_BONUS
+    p.setCustomer(8, QStringLiteral("Karim"), A("25.50"));
+    ASSERT_TRUE(p.applyBonus());
+    EXPECT_EQ(p.appliedDiscount(), A("25"));
+    EXPECT_EQ(p.bonusPoints(), A("25.50"));
+
+    // another customer takes the bonus and its points back
+    p.setCustomer(9, QStringLiteral("Nadia"), A("5.00"));
+    EXPECT_EQ(p.bonusPoints(), Money());
+}

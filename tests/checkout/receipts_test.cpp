@@ -60,7 +60,7 @@ protected:
         p.discount = Q(discount);
         p.due = ticket.ticket().total() - p.discount;
         p.customerId = client;
-        p.pointsAtLookup = p.discount;
+        p.bonusPoints = p.discount;
         SaleRecorder r(*dm, identity, clock, QStringLiteral("C01"), LoyaltyRules{});
         const SaleOutcome out = r.RecordSale(SaleLinesOf(ticket.ticket()), p);
         ASSERT_TRUE(out.recorded()) << out.message.toStdString();

@@ -7,6 +7,7 @@
 #include "checkout_fixture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -49,7 +50,8 @@ public: // the cases of a table act on the fixture
                            QString(),
                            output,
                            [this](const QString &t) { screenTotal = t; },
-                           [this] { ++repriced; }};
+                           [this] { ++repriced; },
+                           makeRecorder};
         w = std::make_unique<TfrmReglement>(ps, ticket);
         result = -1;
         QObject::connect(w.get(), &QDialog::finished, [this](int r) { result = r; });
@@ -64,6 +66,13 @@ public: // the cases of a table act on the fixture
     void key(Qt::Key k, const char *field = "edMtEspece", Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         QTest::keyClick(child<QWidget>(field), k, m);
+    }
+    // Whether the window takes a key (a key it leaves goes on to the focused field and its parents).
+    bool takes(Qt::Key k, const char *field = "edMtEspece")
+    {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(child<QWidget>(field), &e);
+        return e.isAccepted();
     }
     void card(const char *code)
     {
@@ -99,6 +108,7 @@ public: // the cases of a table act on the fixture
     }
 
     RecordingOutput output;
+    std::function<std::unique_ptr<SaleRecorder>()> makeRecorder; // unset: the till's own
     CounterParams params;
     ShopIdentity shop;
     std::unique_ptr<TfrmReglement> w;
@@ -283,7 +293,7 @@ TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
              t.card("C-0007");
              EXPECT_EQ(t.label("lTotRem"), QString());
              EXPECT_FALSE(t.child<QPushButton>("btnApplyRem")->isEnabled());
-             t.key(Qt::Key_F5); // not handled: nothing happens
+             EXPECT_FALSE(t.takes(Qt::Key_F5)); // not handled: it goes on to the field
              EXPECT_EQ(t.label("lTot"), QStringLiteral("314.99"));
              t.key(Qt::Key_F10);
          },
@@ -467,16 +477,15 @@ TEST_F(PaymentWindowTest, CategoryPricesStopTheValidationUntilTheVendorSawThem)
     EXPECT_TRUE(responder.texts().at(0).contains(QStringLiteral("264.99"))) << responder.texts().at(0).toStdString();
     EXPECT_EQ(sales(), 0);
     EXPECT_EQ(result, -1);
-    // the grid shows the customer's prices; the amounts follow, the cheque is kept
-    EXPECT_EQ(ticket.ticket().line(2).unitPrice, Q("80.00"));
-    EXPECT_EQ(ticket.ticket().line(1).unitPrice, Q("100.00"));
-    EXPECT_EQ(ticket.ticket().line(0).unitPrice, Q("3.33")); // no PV2: its own price
-    EXPECT_EQ(ticket.ticket().total(), Q("264.99"));
-    EXPECT_EQ(repriced, 1);
+    // the window asks the customer's prices; the amounts follow, the cheque is kept
     EXPECT_EQ(label("lTot"), QStringLiteral("264.99"));
     EXPECT_EQ(chq()->text(), QStringLiteral("100"));
     EXPECT_EQ(esp()->text(), QStringLiteral("164.99"));
     EXPECT_EQ(label("lARendre"), QStringLiteral("0.00"));
+    // the sales screen's ticket changes only with the sale
+    EXPECT_EQ(ticket.ticket().line(2).unitPrice, Q("95.00"));
+    EXPECT_EQ(ticket.ticket().total(), Q("314.99"));
+    EXPECT_EQ(repriced, 0);
 
     key(Qt::Key_F10); // validated again: the same prices, nothing stops it
     ASSERT_TRUE(closed());
@@ -487,6 +496,54 @@ TEST_F(PaymentWindowTest, CategoryPricesStopTheValidationUntilTheVendorSawThem)
     EXPECT_EQ(screenTotal, QStringLiteral("264.99"));
     EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=1")), Q("80.00"));
     EXPECT_EQ(responder.messages().size(), 1u);
+    // sold at the customer's prices: the screen shows them
+    EXPECT_EQ(ticket.ticket().line(2).unitPrice, Q("80.00"));
+    EXPECT_EQ(ticket.ticket().line(1).unitPrice, Q("100.00"));
+    EXPECT_EQ(ticket.ticket().line(0).unitPrice, Q("3.33")); // no PV2: its own price
+    EXPECT_EQ(ticket.ticket().total(), Q("264.99"));
+    EXPECT_EQ(repriced, 1);
+}
+
+TEST_F(PaymentWindowTest, APaymentGivenUpAfterARepricingLeavesTheTicketAsItWas)
+{
+    threeLines();
+    const Ticket before = ticket.ticket();
+    auto sameAsBefore = [&] {
+        for (int i = 0; i < before.lineCount(); ++i) {
+            EXPECT_EQ(ticket.ticket().line(i).unitPrice, before.line(i).unitPrice) << i;
+            EXPECT_EQ(ticket.ticket().line(i).total, before.line(i).total) << i;
+        }
+        EXPECT_EQ(ticket.ticket().total(), Q("314.99"));
+        EXPECT_EQ(repriced, 0);
+    };
+    for (Qt::Key giveUp : {Qt::Key_Escape, Qt::Key_F8}) {
+        open();
+        card("C-0011");
+        key(Qt::Key_F10);
+        EXPECT_EQ(label("lTot"), QStringLiteral("264.99"));
+        key(giveUp);
+        ASSERT_TRUE(closed());
+        EXPECT_EQ(result, int(mrCancel));
+        sameAsBefore();
+    }
+    EXPECT_EQ(sales(), 0);
+
+    // another card without a category after the re-pricing: the till's prices again
+    responder.clear();
+    open();
+    card("C-0011");
+    key(Qt::Key_F10);
+    card("C-0007");
+    key(Qt::Key_F10);
+    ASSERT_EQ(responder.messages().size(), 2u);
+    EXPECT_TRUE(responder.texts().at(1).contains(QStringLiteral("314.99"))) << responder.texts().at(1).toStdString();
+    EXPECT_EQ(label("lTot"), QStringLiteral("314.99"));
+    EXPECT_EQ(sales(), 0);
+    key(Qt::Key_F10);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=1")), Q("95.00"));
+    EXPECT_EQ(header().mtEsp, Q("314.99"));
+    sameAsBefore();
 }
 
 TEST_F(PaymentWindowTest, ButtonSetsAndWhatTheyPrint)
@@ -563,14 +620,18 @@ TEST_F(PaymentWindowTest, EscAfterTheSaleWasRecordedClosesAsDone)
 
 TEST_F(PaymentWindowTest, AFailingSaleKeepsTheWindowOpenAndPrintsNothing)
 {
-    // a line of the ticket names an article deleted meanwhile
+    // the database refuses the sale's header
+    db.exec(QStringLiteral("CREATE EXCEPTION E_TEST_SALE 'Vente refusée par le test'"));
+    db.exec(QStringLiteral("CREATE TRIGGER T_TEST_SALE FOR FENT_CS ACTIVE BEFORE INSERT POSITION 9 AS "
+                           "BEGIN EXCEPTION E_TEST_SALE; END"));
     threeLines();
-    line(99, "Article supprimé", "1", "5.00");
+    line(1, "Lait", "1", "95.00");
     open();
     key(Qt::Key_F10);
     ASSERT_EQ(responder.messages().size(), 1u);
     EXPECT_EQ(responder.messages()[0].kind, mkError);
     EXPECT_TRUE(responder.texts().at(0).startsWith(kSaleNotRecorded));
+    EXPECT_TRUE(responder.texts().at(0).contains(QStringLiteral("Vente refusée par le test")));
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(w->saleRecorded());
@@ -583,6 +644,23 @@ TEST_F(PaymentWindowTest, AFailingSaleKeepsTheWindowOpenAndPrintsNothing)
     key(Qt::Key_Escape);
     ASSERT_TRUE(closed());
     EXPECT_EQ(result, int(mrCancel));
+}
+
+TEST_F(PaymentWindowTest, AnArticleDeletedWhileTheTicketWasOpenIsSoldAnyway)
+{
+    threeLines();
+    db.exec(QStringLiteral("DELETE FROM FART WHERE ID_ART=2"));
+    open();
+    key(Qt::Key_F10);
+    ASSERT_TRUE(closed()) << responder.texts().join(u'|').toStdString();
+    EXPECT_EQ(result, int(mrOk));
+    EXPECT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(saleLines(), 3);
+    ASSERT_EQ(output.printed.size(), 1u);
+    const ReportPage &p = output.printed[0].page(1);
+    EXPECT_EQ(p.textsOf(QStringLiteral("dbTotal")).size(), 3u); // the line prints without its designation
+    EXPECT_EQ(p.text(QStringLiteral("lTotal"))->text, QStringLiteral("314.99"));
 }
 
 TEST_F(PaymentWindowTest, TwoCustomersOneBonus)
@@ -617,6 +695,123 @@ TEST_F(PaymentWindowTest, TwoCustomersOneBonus)
     EXPECT_EQ(h.mtEsp, Q("314.99"));
     EXPECT_EQ(db.count(QStringLiteral("T_BONUS")), 0);
     EXPECT_EQ(points(8), Q("3.14"));
+}
+
+TEST_F(PaymentWindowTest, TheBonusIsPaidForWithThePointsBehindIt)
+{
+    threeLines();
+    open();
+    card("C-0008"); // 50 points: bonus 50.00
+    EXPECT_TRUE(takes(Qt::Key_F5));
+    EXPECT_EQ(label("lTot"), QStringLiteral("264.99"));
+    // another till spends 20 of them; the card looked up again shows 30
+    db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 30 WHERE ID_CLIENT = 8"));
+    card("C-0008");
+    EXPECT_EQ(label("lTot"), QStringLiteral("264.99")); // the applied bonus stays applied
+    // the 50 points behind the bonus are gone: refused, the bonus is off the ticket
+    key(Qt::Key_F10);
+    EXPECT_EQ(sales(), 0);
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(responder.messages().size(), 1u);
+    EXPECT_TRUE(responder.texts().at(0).contains(QStringLiteral("déjà été utilisés")));
+    EXPECT_EQ(label("lTot"), QStringLiteral("314.99"));
+    EXPECT_EQ(esp()->text(), QStringLiteral("314.99"));
+    // and no bonus is offered again on points that are not there
+    EXPECT_FALSE(child<QPushButton>("btnApplyRem")->isEnabled());
+    EXPECT_FALSE(takes(Qt::Key_F5));
+    EXPECT_EQ(label("lTot"), QStringLiteral("314.99"));
+    EXPECT_EQ(points(8), Q("30.00"));
+
+    // a new lookup that shows enough points offers the bonus again
+    db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 40 WHERE ID_CLIENT = 8"));
+    card("C-0008");
+    EXPECT_EQ(label("lTotRem"), QStringLiteral("40.00"));
+    ASSERT_TRUE(child<QPushButton>("btnApplyRem")->isEnabled());
+    key(Qt::Key_F5);
+    EXPECT_EQ(label("lTot"), QStringLiteral("274.99"));
+    key(Qt::Key_F10);
+    ASSERT_TRUE(closed());
+    const Header h = header();
+    EXPECT_EQ(h.mtRem, Q("40.00"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT MONTANT FROM T_BONUS")), Q("40.00"));
+    EXPECT_EQ(points(8), Q("2.74")); // 40 spent, then 274.99 / 100 earned
+}
+
+TEST_F(PaymentWindowTest, ASaleInDoubtStaysWithTheTicketAndIsRecordedOnce)
+{
+    threeLines();
+    for (const bool reached : {true, false}) {
+        SCOPED_TRACE(reached ? "the commit reached the server" : "the commit never reached it");
+        db.exec(QStringLiteral("DELETE FROM T_BONUS"));
+        db.exec(QStringLiteral("DELETE FROM FDET_CS"));
+        db.exec(QStringLiteral("DELETE FROM FENT_CS WHERE ID_FACT < 900"));
+        db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 50 WHERE ID_CLIENT = 8"));
+        db.exec(QStringLiteral("UPDATE FART SET QT_ST = 100"));
+        responder.clear();
+        output.printed.clear();
+        makeRecorder = [&] {
+            return std::make_unique<CutCommitRecorder>(
+                *dm, identity, clock, LoyaltyRules{params.caPoint, params.valPoint, params.minBonus, false}, reached);
+        };
+        open();
+        card("C-0008"); // bonus 50.00
+        key(Qt::Key_F5);
+        esp()->setText(QStringLiteral("300"));
+        key(Qt::Key_F10);
+        ASSERT_EQ(responder.messages().size(), 1u);
+        EXPECT_EQ(responder.messages()[0].kind, mkError);
+        const std::optional<PendingSale> pending = ticket.ticket().pendingSale();
+        ASSERT_TRUE(pending);
+        EXPECT_TRUE(responder.texts().at(0).contains(QStringLiteral("n° %1").arg(pending->idFact)));
+        EXPECT_FALSE(w->saleRecorded());
+        EXPECT_EQ(output.count(), 0);
+        // the vendor gives the window up: the ticket keeps the sale in doubt
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(closed());
+        EXPECT_EQ(result, int(mrCancel));
+        EXPECT_EQ(ticket.ticket().lineCount(), 3);
+        ASSERT_TRUE(ticket.ticket().pendingSale());
+
+        // the next payment of the ticket looks it up first
+        makeRecorder = nullptr;
+        responder.clear();
+        PaymentServices ps{*dm, settings, ini, identity, clock, params, shop, QString(), output, {}, {}, {}};
+        qint64 number = -1;
+        const PendingSettlement settled = SettlePendingSale(ps, ticket, nullptr, &number);
+        ASSERT_EQ(responder.messages().size(), 1u);
+        if (reached) {
+            EXPECT_EQ(settled, PendingSettlement::Recorded);
+            EXPECT_EQ(number, pending->idFact);
+            EXPECT_TRUE(responder.texts().at(0).contains(QStringLiteral("bien été enregistrée")));
+            // its receipt as the vendor asked it, with what the customer handed over
+            ASSERT_EQ(output.printed.size(), 1u);
+            const ReportPage &p = output.printed[0].page(1);
+            EXPECT_EQ(p.text(QStringLiteral("lIdFact"))->text, QString::number(number));
+            EXPECT_EQ(p.text(QStringLiteral("dbRem"))->text, QStringLiteral("-50.00"));
+            EXPECT_EQ(p.text(QStringLiteral("lTotal"))->text, QStringLiteral("264.99"));
+            EXPECT_EQ(p.text(QStringLiteral("dbEsp"))->text, QStringLiteral("300.00"));
+            EXPECT_EQ(p.text(QStringLiteral("dbRendu"))->text, QStringLiteral("35.01"));
+            EXPECT_EQ(p.text(QStringLiteral("dbNbPoint"))->text, QStringLiteral("3")); // 2.64 after the sale
+        } else {
+            EXPECT_EQ(settled, PendingSettlement::NotRecorded);
+            EXPECT_TRUE(responder.texts().at(0).contains(QStringLiteral("n'avait pas été enregistrée")));
+            EXPECT_FALSE(ticket.ticket().pendingSale());
+            EXPECT_EQ(sales(), 0);
+            EXPECT_EQ(output.count(), 0);
+            // paid again in a new window
+            open();
+            card("C-0008");
+            key(Qt::Key_F5);
+            key(Qt::Key_F10);
+            ASSERT_TRUE(closed());
+            EXPECT_EQ(result, int(mrOk));
+        }
+        EXPECT_EQ(sales(), 1);
+        EXPECT_EQ(saleLines(), 3);
+        EXPECT_EQ(db.count(QStringLiteral("T_BONUS")), 1);
+        EXPECT_EQ(stock(1), Q("98"));
+        EXPECT_EQ(points(8), Q("2.64")); // 50 spent once, 264.99 / 100 earned once
+    }
 }
 
 TEST_F(PaymentWindowTest, TouchKeypadTypesIntoTheFocusedField)
@@ -682,7 +877,7 @@ TEST_F(PaymentWindowTest, PrintToScreenWaitsForThePreviewToClose)
     } real;
     threeLines();
     settings.printToScreen = true;
-    PaymentServices ps{*dm, settings, ini, identity, clock, params, shop, QString(), real, {}, {}};
+    PaymentServices ps{*dm, settings, ini, identity, clock, params, shop, QString(), real, {}, {}, {}};
     w = std::make_unique<TfrmReglement>(ps, ticket);
     QObject::connect(w.get(), &QDialog::finished, [this](int r) { result = r; });
     w->show();

@@ -43,7 +43,7 @@ protected:
         p.due = Q(due);
         p.discount = Q(discount);
         p.customerId = client;
-        p.pointsAtLookup = Q(points);
+        p.bonusPoints = Q(points);
         return p;
     }
     void expectNothingWritten(const Money stock1 = Q("100"))
@@ -58,13 +58,13 @@ protected:
     std::unique_ptr<SaleRecorder> rec;
 };
 
-// A commit that fails, as a lost connection would make it.
+// A commit the server refuses.
 class FailingCommitRecorder : public SaleRecorder {
 public:
     using SaleRecorder::SaleRecorder;
 
 protected:
-    void commitSale() override { throw fb::ConnectionLost(QStringLiteral("connection lost"), -902, 335544721); }
+    void commitSale() override { throw fb::Error(QStringLiteral("I/O error during write"), -902, 335544344); }
 };
 
 } // namespace
@@ -160,15 +160,19 @@ TEST_F(RecorderTest, AFailingStatementLeavesNothingAndTheSaleCanBeValidatedAgain
     EXPECT_GT(next.idFact, drawn);
 }
 
-TEST_F(RecorderTest, ALineWhoseArticleIsGoneIsRefused)
+TEST_F(RecorderTest, ALineWhoseArticleWasDeletedMeanwhileIsRecorded)
 {
     connectModule();
     std::vector<SaleLine> lines = threeLines();
-    lines.push_back({99, Q("1"), Q("5.00"), Q("4.00"), false});
-    const SaleOutcome out = recorder().RecordSale(lines, cash("319.99"));
-    EXPECT_EQ(out.status, SaleOutcome::Failed);
-    EXPECT_TRUE(out.message.contains(QStringLiteral("L'article n° 99 n'existe plus"))) << out.message.toStdString();
-    expectNothingWritten();
+    // deleted from the catalogue while the ticket was open
+    db.exec(QStringLiteral("DELETE FROM FART WHERE ID_ART=2"));
+    const SaleOutcome out = recorder().RecordSale(lines, cash("314.99"));
+    ASSERT_TRUE(out.recorded()) << out.message.toStdString();
+    EXPECT_EQ(sales(), 1);
+    EXPECT_EQ(saleLines(), 3);
+    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=2")), Q("120.00"));
+    EXPECT_EQ(stock(1), Q("98")); // the others' stock follows as usual
+    EXPECT_EQ(stock(3), Q("98.5"));
 }
 
 TEST_F(RecorderTest, AFailedCommitIsRolledBack)
@@ -182,6 +186,64 @@ TEST_F(RecorderTest, AFailedCommitIsRolledBack)
     expectNothingWritten();
     EXPECT_EQ(points(7), Q("10.00"));
     EXPECT_FALSE(dm->connection().inTransaction());
+}
+
+TEST_F(RecorderTest, ACommitCutOffIsLookedUpBeforeAnythingIsRecordedAgain)
+{
+    customer(8, "C-0008", "Karim Saadi", "45.99");
+    connectModule();
+    const std::vector<SaleLine> lines = threeLines();
+    for (const bool reached : {true, false}) {
+        SCOPED_TRACE(reached ? "the commit reached the server" : "the commit never reached it");
+        db.exec(QStringLiteral("DELETE FROM T_BONUS"));
+        db.exec(QStringLiteral("DELETE FROM FDET_CS"));
+        db.exec(QStringLiteral("DELETE FROM FENT_CS"));
+        db.exec(QStringLiteral("UPDATE FART SET QT_ST = 100"));
+        db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 45.99 WHERE ID_CLIENT = 8"));
+        CutCommitRecorder r(*dm, identity, clock, kRules, reached);
+        const SalePayment p = cash("269.99", 8, "45.00", "45.99");
+        const SaleOutcome cut = r.RecordSale(lines, p);
+        EXPECT_EQ(cut.status, SaleOutcome::InDoubt);
+        EXPECT_GT(cut.idFact, 0);
+        EXPECT_TRUE(r.inDoubt());
+        // never reported as restored: the vendor is told the sale may be recorded
+        EXPECT_FALSE(cut.message.contains(QStringLiteral("restaurées"))) << cut.message.toStdString();
+        EXPECT_TRUE(cut.message.contains(QStringLiteral("n° %1").arg(cut.idFact))) << cut.message.toStdString();
+        EXPECT_EQ(sales(), reached ? 1 : 0);
+
+        // validated again: looked up first, recorded exactly once
+        const SaleOutcome again = r.RecordSale(lines, p);
+        ASSERT_TRUE(again.recorded()) << again.message.toStdString();
+        EXPECT_FALSE(r.inDoubt());
+        EXPECT_EQ(sales(), 1);
+        EXPECT_EQ(saleLines(), 3);
+        EXPECT_EQ(db.count(QStringLiteral("T_BONUS")), 1);
+        EXPECT_EQ(stock(1), Q("98"));    // the stock fell once
+        EXPECT_EQ(points(8), Q("2.69")); // the bonus spent once
+        EXPECT_EQ(again.customerPoints, Q("2.69"));
+        if (reached) {
+            EXPECT_EQ(again.idFact, cut.idFact);
+        }
+        EXPECT_EQ(db.integer(QStringLiteral("SELECT ID_FACT FROM FENT_CS")), again.idFact);
+    }
+}
+
+TEST_F(RecorderTest, ASaleInDoubtIsSettledByAnotherRecorder)
+{
+    connectModule();
+    const std::vector<SaleLine> lines = threeLines();
+    CutCommitRecorder first(*dm, identity, clock, kRules, true);
+    const SaleOutcome cut = first.RecordSale(lines, cash("314.99"));
+    ASSERT_EQ(cut.status, SaleOutcome::InDoubt);
+    // the payment window closed; the next one looks the number up
+    const SaleOutcome found = recorder().Settle(cut.idFact, -1);
+    ASSERT_TRUE(found.recorded()) << found.message.toStdString();
+    EXPECT_EQ(found.idFact, cut.idFact);
+    EXPECT_EQ(sales(), 1);
+    // a number that never reached the database
+    const SaleOutcome none = recorder().Settle(cut.idFact + 1000, -1);
+    EXPECT_EQ(none.status, SaleOutcome::Failed);
+    EXPECT_EQ(sales(), 1);
 }
 
 TEST_F(RecorderTest, AnUpdateConflictWithAnotherTillIsPlayedAgain)
@@ -231,6 +293,13 @@ TEST_F(RecorderTest, ABonusIsSpentOnceEvenFromTwoTills)
     EXPECT_TRUE(refused.message.contains(QStringLiteral("déjà été utilisés"))) << refused.message.toStdString();
     expectNothingWritten();
     EXPECT_EQ(points(8), Q("3.20"));
+
+    // a bonus with no points behind it is never given away
+    db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 45.99 WHERE ID_CLIENT = 8"));
+    const SaleOutcome unbacked = rec->RecordSale(lines, cash("269.99", 8, "45.00", "0"));
+    EXPECT_EQ(unbacked.status, SaleOutcome::BonusSpent);
+    expectNothingWritten();
+    EXPECT_EQ(points(8), Q("45.99"));
 
     // without the other till: the bonus is recorded, the points spent, then earned on the net ticket
     db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 45.99 WHERE ID_CLIENT = 8"));

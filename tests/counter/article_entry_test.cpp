@@ -24,16 +24,18 @@ protected:
         article(1, "1111", "Eau minérale 1,5 L", "1.05", "0", "0.80");
         article(2, "2222", "Pain de mie", "0.33", "0", "0.20");
         article(3, "3333", "Fromage à la coupe", "2.50", "0", "1.90");
-        article(4, "4444", "Lessive 3 kg", "10.00", "0", "7.00");     // quantity bands
+        article(4, "4444", "Lessive 3 kg", "10.00", "0", "7.00"); // quantity bands
         article(5, "5555", "Café crème 250 g", "100.00", "19", "60.00");
-        article(6, "6666", "Chocolat noir", "3.00", "0", "2.00");     // promotion
+        article(6, "6666", "Chocolat noir", "3.00", "0", "2.00"); // promotion
         article(7, "7777", "Article sans prix", "0", "0", "0");
         article(8, "12345678901234", "Code long", "5.00", "0", "4.00");
         article(9, "1234", "Olives au poids", "4.00", "0", "3.00");
         db.exec(QStringLiteral("UPDATE FART SET PV1=1.50, PV2=2.75 WHERE ID_ART=1"));
         db.exec(QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (1, 6, '3017620422003')"));
-        db.exec(QStringLiteral("INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, PRIX) VALUES (1, 4, 1, 9, 9.00)"));
-        db.exec(QStringLiteral("INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, PRIX) VALUES (2, 4, 10, 99999, 8.00)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, PRIX) VALUES (1, 4, 1, 9, 9.00)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, PRIX) VALUES (2, 4, 10, 99999, 8.00)"));
     }
 
     void article(int id, const char *code, const char *desig, const char *price, const char *vat, const char *pha)
@@ -61,8 +63,7 @@ protected:
     ArticleEntry &entry(const char *remTilo = "0", int category = 0, const char *prefix = "")
     {
         lookup = std::make_unique<ArticleLookup>(db.c, category);
-        e = std::make_unique<ArticleEntry>(*lookup, model, clock,
-                                           EntryRules{QString::fromUtf8(prefix), 4, Q(remTilo)});
+        e = std::make_unique<ArticleEntry>(*lookup, model, clock, EntryRules{QString::fromUtf8(prefix), 4, Q(remTilo)});
         return *e;
     }
     EntryResult scan(const char *code, const char *qty = "0", DiversDialog divers = {})
@@ -89,14 +90,15 @@ TEST_F(EntryTest, PricingOfNewLines)
         const char *unitHeld, *unitShown, *total;
     };
     const Case cases[] = {
-        {"1111", "0", "10", 0, "0.945", "0.95", "0.94"}, // automatic discount keeps four decimals
+        {"1111", "0", "10", 0, "0.94", "0.94", "0.94"}, // the automatic discount is cut after two decimals
+        {"1111", "3", "10", 0, "0.94", "0.94", "2.82"}, // (0.945 held would charge 2.83)
         {"2222", "3", "0", 0, "0.33", "0.33", "0.99"},
-        {"3333", "0.333", "0", 0, "2.50", "2.50", "0.83"}, // 0.8325 cut, not rounded
+        {"3333", "0.333", "0", 0, "2.50", "2.50", "0.83"},   // 0.8325 cut, not rounded
         {"5555", "1", "0", 0, "119.00", "119.00", "119.00"}, // VAT added
-        {"1111", "2", "0", 1, "1.50", "1.50", "3.00"},      // price category 1 reads PV1
+        {"1111", "2", "0", 1, "1.50", "1.50", "3.00"},       // price category 1 reads PV1
         {"1111", "1", "0", 2, "2.75", "2.75", "2.75"},
-        {"1111", "1", "0", 7, "1.05", "1.05", "1.05"},      // any other category: P_VENTE
-        {"4444", "10", "0", 0, "8.00", "8.00", "80.00"},   // quantity band
+        {"1111", "1", "0", 7, "1.05", "1.05", "1.05"},   // any other category: P_VENTE
+        {"4444", "10", "0", 0, "8.00", "8.00", "80.00"}, // quantity band
         {"4444", "3", "0", 0, "9.00", "9.00", "27.00"},
     };
     for (const Case &c : cases) {
@@ -224,7 +226,9 @@ TEST_F(EntryTest, ArticleWithoutPriceAsksForOne)
     EXPECT_EQ(seenQty, Q("2"));
     EXPECT_EQ(r.code, QStringLiteral("7777")); // fields keep their content
 
-    auto price = [](const QString &, const QString &, Money) { return std::optional<DiversPrice>({Q("4.20"), Q("3")}); };
+    auto price = [](const QString &, const QString &, Money) {
+        return std::optional<DiversPrice>({Q("4.20"), Q("3")});
+    };
     ASSERT_EQ(scan("7777", "2", price).outcome, EntryOutcome::LineAdded);
     EXPECT_EQ(top().unitPrice, Q("4.20"));
     EXPECT_EQ(top().quantity, Q("3"));
@@ -244,6 +248,28 @@ TEST_F(EntryTest, EmptyCodeRules)
     EXPECT_EQ(model.ticket().line(1).quantity, Q("12"));
     EXPECT_EQ(model.ticket().line(1).unitPrice, Q("8.00"));
     EXPECT_EQ(model.ticket().line(1).total, Q("96.00"));
+}
+
+TEST_F(EntryTest, ATicketWhoseSaleIsInDoubtOnlyGoesBackToThePayment)
+{
+    entry();
+    scan("4444", "2");
+    scan("1111");
+    PendingSale pending;
+    pending.idFact = 4242;
+    model.modify([&](Ticket &t) { t.setPendingSale(pending); });
+    const Money total = model.ticket().total();
+    EXPECT_EQ(scan("2222").outcome, EntryOutcome::TicketInDoubt);  // a new line
+    EXPECT_EQ(scan("1111").outcome, EntryOutcome::TicketInDoubt);  // more of a line
+    EXPECT_EQ(scan("", "5").outcome, EntryOutcome::TicketInDoubt); // a quantity typed
+    EXPECT_FALSE(e->plus());
+    EXPECT_FALSE(e->minus());
+    EXPECT_EQ(model.ticket().lineCount(), 2);
+    EXPECT_EQ(model.ticket().total(), total);
+    EXPECT_EQ(scan("", "0").outcome, EntryOutcome::OpenPayment); // where it is settled
+    EXPECT_TRUE(TicketInDoubtMessage(4242).contains(QStringLiteral("4242")));
+    model.modify([](Ticket &t) { t.clear(); });
+    EXPECT_FALSE(model.ticket().pendingSale()); // a cleared ticket has nothing pending
 }
 
 TEST_F(EntryTest, FailuresLeaveTheTicketUnchanged)

@@ -38,6 +38,25 @@ TEST(Ticket, LineTotalsAreTruncatedAndSummed)
     EXPECT_EQ(t.total(), M("15.50"));
 }
 
+TEST(Ticket, ADiscountedUnitPriceIsCutAfterTwoDecimals)
+{
+    struct Case {
+        const char *price, *rate, *unit, *totalOf3;
+    };
+    const Case cases[] = {
+        {"1.05", "10", "0.94", "2.82"},      // 0.945 held would give 0.94 for one and 2.83 for three
+        {"19.99", "12.5", "17.49", "52.47"}, // 17.49125
+        {"0.01", "33", "0.00", "0.00"},      {"100.00", "0", "100.00", "300.00"}, {"9.99", "100", "0.00", "0.00"},
+    };
+    for (const Case &c : cases) {
+        const Money unit = DiscountedUnitPrice(M(c.price), M(c.rate));
+        EXPECT_EQ(unit, M(c.unit)) << c.price << " less " << c.rate << " %";
+        // what every place that prints or stores the line computes again
+        EXPECT_EQ(Money::mulTruncate(unit, M("3"), 2), M(c.totalOf3)) << c.price;
+        EXPECT_EQ(unit * M("3"), M(c.totalOf3)) << c.price;
+    }
+}
+
 TEST(Ticket, NewestLineOnTopKeepsItsNumber)
 {
     Ticket t;
@@ -84,7 +103,7 @@ TEST(TicketModel, ShowsWhatTheLineHolds)
     l.purchasePrice = M("0.5");
     l.notFidel = QStringLiteral("1");
     m.modify([&](Ticket &t) { t.addOnTop(l); });
-    EXPECT_EQ(m.ticket().line(0).unitPrice, M("0.945")); // four decimals held
+    EXPECT_EQ(m.ticket().line(0).unitPrice, M("0.945"));     // four decimals held
     EXPECT_EQ(m.cellText(0, colPU), QStringLiteral("0.95")); // two shown
     EXPECT_EQ(m.cellText(0, colTotal), QStringLiteral("0.94"));
     EXPECT_EQ(m.cellText(0, colQte), QStringLiteral("1.0000"));

@@ -45,14 +45,14 @@ TEST_F(KilledTill, AtEveryCallOfASaleLeavesOnlyWholeTickets)
     load::SaleLog log;
 
     // The first run tells how many calls a sale makes: generator, header, one
-    // insert per line, the check of the articles, the commit.
+    // insert per line, the commit.
     int calls = 0;
     {
         load::Driver probe(file.remote(), QStringLiteral("P"), 1, QStringLiteral("1,2,3"), 5);
         ASSERT_TRUE(probe.finish(30000)) << probe.err().toStdString();
         load::ParseDriverOutput(probe.out(), log);
         ASSERT_TRUE(log[QStringLiteral("P-1")].done);
-        calls = log[QStringLiteral("P-1")].lines + 4;
+        calls = log[QStringLiteral("P-1")].lines + 3;
     }
     struct Point {
         int call;
@@ -302,7 +302,7 @@ TEST_F(ServerStopped, ThePaymentWindowKeepsTheTicketPrintsNothingAndRecordsOnceA
     CounterParams params;
     ShopIdentity shop;
     RecordingOutput output;
-    PaymentServices ps{*dm_, settings, ini, identity_, clock_, params, shop, QString(), output, {}, {}};
+    PaymentServices ps{*dm_, settings, ini, identity_, clock_, params, shop, QString(), output, {}, {}, {}};
     TfrmReglement w(ps, ticket);
     int result = -1;
     QObject::connect(&w, &QDialog::finished, [&](int r) { result = r; });
