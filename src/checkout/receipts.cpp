@@ -1,6 +1,7 @@
 #include "checkout/receipts.h"
 
 #include "db/firebird/fb.h"
+#include "report/report_units.h"
 
 #include <algorithm>
 
@@ -53,9 +54,25 @@ void commonPage(ReportLayout &l, const QString &name, double widthMm)
     l.page.topMm = l.page.bottomMm = l.page.leftMm = l.page.rightMm = 0;
     l.page.firstPageHeader = true;
     l.page.lastPageFooter = true;
-    // the paper is as long as the receipt, between 140 and 297 mm, 2 mm below the content
-    l.page.lengthFromContent = PageLengthRange{140, 297, 2};
     l.baseFont = ReportFont::pixels(QStringLiteral("Verdana"), 13);
+}
+
+// The paper as long as the receipt, from the band heights the report start
+// settled: title, one detail band per line, summary and page footer, 2 mm
+// below, between 140 and 297 mm. A designation that wraps is not counted:
+// what does not fit runs on to a next page.
+void settlePaperLength(ReportContext &ctx)
+{
+    double px = 0;
+    for (const BandDef &b : ctx.layout().bands) {
+        if (b.kind == BandKind::Detail)
+            px += b.height * ctx.rowCount();
+        else if (b.kind == BandKind::Title || b.kind == BandKind::Summary || b.kind == BandKind::PageFooter)
+            px += b.height;
+    }
+    PageSetup &page = ctx.page();
+    page.heightMm = std::clamp(PxToMm(px) + page.topMm + 2, 140.0, 297.0);
+    page.lengthFromContent.reset();
 }
 
 void footerBand(ReportLayout &l, double height)
@@ -442,21 +459,27 @@ TfrmRptTicket::TfrmRptTicket(ReceiptValues values, ReceiptContext context, Table
         const bool customer = !v_.customerName.trimmed().isEmpty();
         showIf(ctx, {u"lTotBrut", u"dbTotBrut", u"lRem", u"dbRem"}, discount);
         showIf(ctx, {u"ShpClient", u"lClient", u"dbClient", u"lNbPoint", u"dbNbPoint"}, customer);
-        if (!customer) {
-            // without the customer block the payment lines move up
-            for (const char16_t *n : {u"lChq", u"lEsp", u"lRendu", u"dbChq", u"dbEsp", u"dbRendu"})
-                moveBy(ctx, QString::fromUtf16(n), -73);
-            moveBy(ctx, QStringLiteral("lAPayer"), -40);
-            moveBy(ctx, QStringLiteral("lTotal"), -40);
-            moveBy(ctx, QStringLiteral("lMerci"), -74);
-            moveBy(ctx, QStringLiteral("lLib3"), -75);
-        }
+        // the rows below the totals stand where the receipt puts them, under the
+        // customer block or in its place, wherever the layout editor left them
+        const struct {
+            std::initializer_list<const char16_t *> names;
+            double withCustomer, without;
+        } tops[] = {{{u"lChq", u"lEsp", u"lRendu"}, 116, 43},
+                    {{u"dbChq", u"dbEsp", u"dbRendu"}, 132, 59},
+                    {{u"lAPayer", u"lTotal"}, 45, 5},
+                    {{u"lMerci"}, 164, 90},
+                    {{u"lLib3"}, 185, 110}};
+        for (const auto &row : tops)
+            for (const char16_t *n : row.names)
+                ctx.control(QString::fromUtf16(n)).top = customer ? row.withCustomer : row.without;
         BandDef &summary = ctx.band(S);
-        if (customer)
+        if (discount)
             summary.height = lib3.isEmpty() ? 195 : 237;
         else
             summary.height = lib3.isEmpty() ? 96 : 137;
+        // ... but never cut what prints in it (a customer without a discount)
         fitToControls(ctx, S);
+        settlePaperLength(ctx);
     });
     report_.beforePrint(S, [this](BandEvent &e) {
         if (v_.discount > Money()) {
@@ -490,6 +513,7 @@ TfrmRptTicket_2::TfrmRptTicket_2(ReceiptValues values, ReceiptContext context, T
         desig.wordWrap = c_.lineReturn;
         desig.autoStretch = c_.lineReturn;
         showIf(ctx, {u"lTotBrut", u"dbTotBrut", u"lRem", u"dbRem"}, discount);
+        settlePaperLength(ctx);
     });
     report_.beforePrint(S, [this](BandEvent &e) {
         if (v_.discount > Money()) {
@@ -513,6 +537,7 @@ TfrmRptTicket_58::TfrmRptTicket_58(ReceiptValues values, ReceiptContext context,
         const QString lib2 = c_.shop.lib2.trimmed();
         ctx.setText(QStringLiteral("lLib2"), lib2);
         ctx.setVisible(QStringLiteral("lLib2"), !lib2.isEmpty());
+        settlePaperLength(ctx);
     });
     // The narrow receipt has no discount line, but what it asks to pay is
     // what the customer paid: the bonus is taken off the amount and the change.

@@ -354,6 +354,9 @@ void TfrmVente_Caisse::buildUi()
 
     edCode_B->installEventFilter(this);
     edQte->installEventFilter(this);
+    // a right click on the entry fields belongs to the screen (its menu), not to an edit menu
+    edCode_B->setContextMenuPolicy(Qt::NoContextMenu);
+    edQte->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 void TfrmVente_Caisse::applyTotalStyle()
@@ -382,6 +385,8 @@ QMenu *TfrmVente_Caisse::addMenuEntries(QMenu *menu, const std::vector<MenuEntry
         a->setObjectName(e.name);
         a->setData(e.tag);
         actions_.insert(e.name.toUpper(), a);
+        if (!e.shortcut.isEmpty())
+            menuShortcuts_.push_back({e.name, QKeySequence(e.shortcut)});
     }
     return menu;
 }
@@ -395,6 +400,39 @@ void TfrmVente_Caisse::buildMenu()
     for (QAction *a : std::as_const(actions_))
         if (!a->isSeparator() && !a->menu())
             a->setEnabled(false);
+}
+
+void TfrmVente_Caisse::attachScreenMenu(bool attached)
+{
+    menuOnScreen_ = attached;
+    setContextMenuPolicy(attached ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+}
+
+bool TfrmVente_Caisse::menuAttachedToFocus() const
+{
+    if (menuOnScreen_)
+        return true;
+    const QWidget *f = focusWidget();
+    return f && (f == grdTilo || grdTilo->isAncestorOf(f));
+}
+
+void TfrmVente_Caisse::menuShortcut(const QString &entryName)
+{
+    if (!loggedIn_)
+        return;
+    if (!menuAttachedToFocus()) {
+        // the key table takes the key alone: Ctrl+F2 is F2 there
+        if (entryName.compare(QStringLiteral("mnChangeUser"), Qt::CaseInsensitive) == 0) {
+            close();
+            return;
+        }
+    }
+    // rights hide entries without disabling them: the shortcut acts all the same
+    const std::function<void()> handler = menuHandlers_.value(entryName.toUpper());
+    if (!handler)
+        return; // its window is not there yet
+    GuardDb(handler);
+    focusCode();
 }
 
 void TfrmVente_Caisse::setMenuHandler(const QString &entryName, std::function<void()> handler)
@@ -482,23 +520,14 @@ void TfrmVente_Caisse::wireCommands()
         mainMenu_->exec(grdTilo->viewport()->mapToGlobal(p));
         focusCode();
     });
-    if (!s_.settings.tactile) {
-        setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-            mainMenu_->exec(mapToGlobal(p));
-            focusCode();
-        });
-    }
+    // the screen carries the menu outside touch mode (and in touch mode once a ticket was validated)
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        mainMenu_->exec(mapToGlobal(p));
+        focusCode();
+    });
+    attachScreenMenu(!s_.settings.tactile);
 
-    auto menu = [this](const QString &name, std::function<void()> fn) {
-        if (QAction *a = actions_.value(name.toUpper())) {
-            a->setEnabled(true);
-            connect(a, &QAction::triggered, this, [this, fn] {
-                GuardDb(fn);
-                focusCode();
-            });
-        }
-    };
+    auto menu = [this](const QString &name, std::function<void()> fn) { setMenuHandler(name, std::move(fn)); };
     menu(QStringLiteral("mnCancel"), [this] { btnDeleteClick(); });
     menu(QStringLiteral("Avlider1"), [this] { btnValiderClick(); });
     menu(QStringLiteral("Premierarticle1"), [this] { btnFirstClick(); });
@@ -525,6 +554,15 @@ void TfrmVente_Caisse::wireCommands()
     key(QKeySequence(Qt::Key_F8), [this] { btnDeleteClick(); });
     key(QKeySequence(Qt::Key_F10), [this] { btnValiderClick(); });
     key(QKeySequence(Qt::Key_F2), [this] { close(); });
+
+    // The menu's own shortcuts act on the whole window, before the key table:
+    // the menu is never shown when they are typed, so its entries never see them.
+    for (const auto &[entry, sequence] : menuShortcuts_) {
+        auto *sc = new QShortcut(sequence, this);
+        sc->setObjectName(QStringLiteral("sc_") + entry);
+        sc->setContext(Qt::WindowShortcut);
+        connect(sc, &QShortcut::activated, this, [this, name = entry] { menuShortcut(name); });
+    }
 }
 
 // ---------------------------------------------------------------- session
@@ -809,7 +847,10 @@ void TfrmVente_Caisse::btnValiderClick()
         btnValider->setEnabled(true);
         focusCode();
     });
-    if (model_.ticket().isEmpty() || !payment_)
+    if (model_.ticket().isEmpty())
+        return;
+    attachScreenMenu(true);
+    if (!payment_)
         return;
     QString recorded;
     if (payment_(*this, &recorded)) {
@@ -886,6 +927,15 @@ bool TfrmVente_Caisse::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             // the window's shortcuts need an active window; a bare X server never activates it
+            if (loggedIn_) {
+                const QKeySequence typed(ke->keyCombination());
+                for (const auto &[entry, sequence] : menuShortcuts_) {
+                    if (sequence == typed) {
+                        menuShortcut(entry);
+                        return true;
+                    }
+                }
+            }
             if (loggedIn_ && ke->modifiers() == Qt::NoModifier) {
                 if (ke->key() == Qt::Key_F10) {
                     GuardDb([this] { btnValiderClick(); });

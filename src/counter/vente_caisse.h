@@ -11,12 +11,15 @@
 #include "platform/server_clock.h"
 #include "users/identity.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class AnalogClock;
 class MoneyEdit;
@@ -117,6 +120,12 @@ private:
     void updateVendorLabel();
     void setupEntry();
     void onDisconnectRequested();
+    // The context menu on the screen itself (it is always on the grid).
+    void attachScreenMenu(bool attached);
+    // Whether the menu is on the focused control or one that contains it.
+    bool menuAttachedToFocus() const;
+    // A menu shortcut typed anywhere on the window.
+    void menuShortcut(const QString &entryName);
     void closingWork();
     int lowestFreeTicketNumber() const;
     std::optional<DiversPrice> askDivers(const QString &code, const QString &desig, Money qty);
@@ -131,6 +140,7 @@ private:
     QMap<QString, std::function<void()>> menuHandlers_;
     QMap<QString, QAction *> actions_; // by upper-case entry name
     QMenu *mainMenu_ = nullptr;
+    std::vector<std::pair<QString, QKeySequence>> menuShortcuts_; // entry name, its shortcut
 
     // widgets
     QLineEdit *edCode_B = nullptr;
@@ -156,4 +166,5 @@ private:
     bool forcedClose_ = false;
     bool loggedIn_ = false;
     bool closingDone_ = false;
+    bool menuOnScreen_ = false;
 };

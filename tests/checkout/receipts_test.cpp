@@ -168,8 +168,8 @@ TEST_F(ReceiptTest, Model1WithCustomerDiscountAndCheque)
     EXPECT_EQ(bc->encoded.left(12), QString::number(values.idFact).rightJustified(12, u'0'));
     EXPECT_EQ(bc->encoded.size(), 13);
     EXPECT_DOUBLE_EQ(p.widthMm, 79.90);
-    EXPECT_GE(heightMm(doc), 140.0);
-    EXPECT_LE(heightMm(doc), 297.0);
+    // title 195, 3 lines of 15, summary 237 (discount and LIB3), footer 40 and 2 mm make 138.8 mm
+    EXPECT_DOUBLE_EQ(heightMm(doc), 140.0);
     EXPECT_TRUE(doc.errors.isEmpty()) << doc.errors.join(u'|').toStdString();
 }
 
@@ -185,23 +185,23 @@ TEST_F(ReceiptTest, Model1RulesOfTheTitleAndSummary)
         const char *nbArt, *toPay, *rendu;
         double idFactTop, lib2Top; // -1: hidden
         bool customerBlock, discountLines, chequeShown;
-        double lengthMm; // 0: just within 140..297
+        double lengthMm; // all short: the 140 mm minimum
     };
     const Case cases[] = {
         {"five lines, no texts, no customer", 5, "", "", "", "0", "", "0", "700.00", true, "5 Lignes", "619.99",
          "80.01", 169 - 74, -1, false, false, false, 140},
         {"one line", 1, "Ouvert", "PROMO", "", "0", "", "0", "200.00", true, "1 Ligne", "190.00", "10.00", 169, 103,
-         false, false, false, 0},
+         false, false, false, 140},
         {"no line", 0, "Ouvert", "PROMO", "", "0", "", "0", "0", true, "0 Ligne", "0.00", "0.00", 169, 103, false,
-         false, false, 0},
+         false, false, 140},
         {"LIB1 empty: LIB2 moves up", 2, "", "PROMO", "", "0", "", "0", "400.00", true, "2 Lignes", "310.00", "90.00",
-         169 - 31, 72, false, false, false, 0},
+         169 - 31, 72, false, false, false, 140},
         {"LIB2 empty", 2, "Ouvert", "", "Merci", "0", "", "0", "400.00", true, "2 Lignes", "310.00", "90.00", 169 - 43,
-         -1, false, false, false, 0},
+         -1, false, false, false, 140},
         {"customer without discount", 3, "Ouvert", "PROMO", "Merci", "0", "Amina", "0", "400.00", false, "3 Lignes",
-         "314.99", "85.01", 169, 103, true, false, false, 0},
+         "314.99", "85.01", 169, 103, true, false, false, 140},
         {"cheque shown", 3, "Ouvert", "PROMO", "", "0", "", "314.99", "0", true, "3 Lignes", "314.99", "0.00", 169, 103,
-         false, false, true, 0},
+         false, false, true, 140},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,11 +251,7 @@ TEST_F(ReceiptTest, Model1RulesOfTheTitleAndSummary)
         if (c.lines > 0) {
             EXPECT_DOUBLE_EQ(p.text(QStringLiteral("ldbDesig"))->rect.width(), c.printPv ? 115 : 160);
         }
-        if (c.lengthMm > 0) {
-            EXPECT_DOUBLE_EQ(heightMm(doc), c.lengthMm);
-        }
-        EXPECT_GE(heightMm(doc), 140.0);
-        EXPECT_LE(heightMm(doc), 297.0);
+        EXPECT_DOUBLE_EQ(heightMm(doc), c.lengthMm);
         // nothing of the summary runs into the footer
         double summaryEnd = 0, footerTop = 1e9;
         for (const TextItem *t : p.texts()) {
@@ -331,8 +327,14 @@ TEST_F(ReceiptTest, NarrowReceiptAsksWhatTheCustomerPays)
               (QStringList{QStringLiteral("4.99"), QStringLiteral("120.00"), QStringLiteral("190.00")}));
     for (const char *absent : {"lIdCaisse", "lCaisse", "dbClient", "lChq", "dbChq", "lLib1", "lLib3"})
         EXPECT_FALSE(shown(p, absent)) << absent;
-    EXPECT_GE(heightMm(doc), 140.0);
-    EXPECT_LE(heightMm(doc), 297.0);
+    EXPECT_DOUBLE_EQ(heightMm(doc), 140.0); // 195 + 3 x 38 + 118 + 30 pixels and 2 mm: 123.8 mm
+
+    // long enough to pass the minimum: 10 lines
+    ticket.modify([](Ticket &t) { t.clear(); });
+    for (int i = 0; i < 10; ++i)
+        line(1 + i % 3, "x", "1", "1.00");
+    record();
+    EXPECT_DOUBLE_EQ(heightMm(render(ReceiptModel::Mm58)), PxToMm(195 + 10 * 38 + 118 + 30) + 2);
 }
 
 TEST_F(ReceiptTest, LongTicketsAndLongDesignations)
@@ -390,10 +392,94 @@ TEST_F(ReceiptTest, ASavedLayoutIsAppliedAtPrintTime)
     ASSERT_TRUE(statut);
     EXPECT_DOUBLE_EQ(statut->rect.top(), 12);
     EXPECT_EQ(statut->font.family, QStringLiteral("Arial"));
-    // without a customer the thanks line still moves up from where the editor put it
-    const TextItem *total = p.text(QStringLiteral("lTotal"));
-    ASSERT_TRUE(total);
-    EXPECT_DOUBLE_EQ(merci->rect.top() - total->rect.top(), (170 - 74) - (45 - 40));
+    // the rows of the summary stand where the receipt puts them, whatever the editor did with their tops
+    db.exec(QStringLiteral("INSERT INTO REPORT (REPORTNAME, COMPNAME, PLEFT, PTOP, PHEIGHT, PWIDTH) "
+                           "VALUES ('RPTTICKET', 'DBESP', 95, 140, 17, 87)"));
+    db.exec(QStringLiteral("INSERT INTO REPORT (REPORTNAME, COMPNAME, PLEFT, PTOP, PHEIGHT, PWIDTH) "
+                           "VALUES ('RPTTICKET', 'QRSHAPE17', 6, 0, 2, 293)"));
+    for (const bool customer : {false, true}) {
+        SCOPED_TRACE(customer ? "with a customer" : "without a customer");
+        values.customerName = customer ? QStringLiteral("Amina Haddad") : QString();
+        const ReportDocument d = render(ReceiptModel::Model1);
+        const ReportPage &pg = d.page(1);
+        double summaryTop = 1e9;
+        for (const PageItem &item : pg.items)
+            if (const auto *shape = std::get_if<ShapeItem>(&item);
+                shape && shape->control == QStringLiteral("QRShape17"))
+                summaryTop = shape->rect.top();
+        ASSERT_LT(summaryTop, 1e9);
+        const struct {
+            const char *control;
+            double withCustomer, without;
+        } tops[] = {{"lMerci", 164, 90}, {"dbEsp", 132, 59}, {"lEsp", 116, 43}, {"lTotal", 45, 5}, {"lLib3", 185, 110}};
+        for (const auto &t : tops) {
+            const TextItem *item = pg.text(QString::fromUtf8(t.control));
+            ASSERT_TRUE(item) << t.control;
+            EXPECT_DOUBLE_EQ(item->rect.top() - summaryTop, customer ? t.withCustomer : t.without) << t.control;
+        }
+    }
+}
+
+TEST_F(ReceiptTest, Model1PaperLength)
+{
+    // 14 lines: every receipt here is longer than the 140 mm minimum
+    struct Case {
+        const char *name;
+        bool customer;
+        const char *discount;
+        const char *lib3;
+        bool lineReturn;
+        double summaryPx; // the summary band as it prints
+    };
+    const Case cases[] = {
+        // without a discount the summary is 96 pixels, 137 with LIB3, but never shorter than what
+        // prints in it: the thanks line (90 + 15), LIB3 (110 + 34), the customer block and what
+        // follows it (164 + 15, 185 + 34)
+        {"no customer, no discount", false, "0", "", false, 105},
+        {"no customer, no discount, LIB3", false, "0", "Ni repris ni échangé", false, 144},
+        {"customer, no discount", true, "0", "", false, 179},
+        {"customer, no discount, LIB3", true, "0", "Ni repris ni échangé", false, 219},
+        // with a discount 195, 237 with LIB3
+        {"customer and discount", true, "20.00", "", false, 195},
+        {"customer and discount, LIB3", true, "20.00", "Ni repris ni échangé", false, 237},
+        {"discount without customer", false, "20.00", "", false, 195},
+        // a designation that wraps does not lengthen the paper
+        {"long designations wrapped", true, "20.00", "", true, 195},
+    };
+    ticket.modify([](Ticket &t) { t.clear(); });
+    for (int i = 0; i < 14; ++i)
+        line(4, "Eau", "1", "35.00");
+    record("20.00", 7);
+    const qint64 withDiscount = values.idFact;
+    ticket.modify([](Ticket &t) { t.clear(); });
+    for (int i = 0; i < 14; ++i)
+        line(4, "Eau", "1", "35.00");
+    record();
+    const qint64 withoutDiscount = values.idFact;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        values.discount = Q(c.discount);
+        values.idFact = values.discount > Money() ? withDiscount : withoutDiscount;
+        values.customerName = c.customer ? QStringLiteral("Amina Haddad") : QString();
+        context.shop.lib3 = QString::fromUtf8(c.lib3);
+        context.lineReturn = c.lineReturn;
+        const ReportDocument doc = render(ReceiptModel::Model1);
+        // title 195 (LIB1 and LIB2 set), 14 lines of 15, the summary, footer 40, and 2 mm
+        const double length = PxToMm(195 + 14 * 15 + c.summaryPx + 40) + 2;
+        EXPECT_GT(length, 140.0);
+        EXPECT_DOUBLE_EQ(heightMm(doc), length);
+        if (!c.lineReturn) {
+            EXPECT_EQ(doc.pageCount(), 1);
+            continue;
+        }
+        // what the wrapped lines push further runs on to a page of the same length
+        const TextItem *d = doc.page(1).text(QStringLiteral("ldbDesig"));
+        ASSERT_TRUE(d);
+        EXPECT_GT(d->lines.size(), 1u);
+        ASSERT_EQ(doc.pageCount(), 2);
+        EXPECT_DOUBLE_EQ(doc.page(2).heightMm, length);
+        EXPECT_EQ(doc.page(2).text(QStringLiteral("lTotal"))->text, QStringLiteral("470.00"));
+    }
 }
 
 TEST_F(ReceiptTest, RendersQuicklyAndToPdf)

@@ -5,6 +5,7 @@
 #include "global/messages.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
@@ -267,6 +268,100 @@ TEST_F(TillTest, ChangeOfVendorIsRefusedWithATicketInProgress)
     screen->changeUser();
     EXPECT_EQ(identity.userId, QStringLiteral("SAMIA"));
     EXPECT_EQ(label("lVendeur"), QStringLiteral("BENALI SAMIA"));
+}
+
+TEST_F(TillTest, MenuShortcutsActFromTheWholeWindowEvenForHiddenEntries)
+{
+    vendor(5, "SAMIA", "BENALI", "SAMIA");
+    article(1, "1111", "Eau", "1.05");
+    ASSERT_TRUE(start(QStringLiteral("SAMIA"), QString()));
+    // SAMIA's rights hide "Changer utilisateur"
+    db.exec(QStringLiteral("UPDATE T_SECUR_CS SET TYPE_ACCES=0 WHERE ID_VENDOR=5 AND OBJECT_NAME='MNCHANGEUSER'"));
+    dm->connection().commit();
+    screen->applyMenuRights();
+    ASSERT_FALSE(screen->menuAction(QStringLiteral("mnChangeUser"))->isVisible());
+    const QString question = QStringLiteral("Changer d'utilisateur ?");
+    for (const char *focus : {"edCode_B", "edQte", "grdTilo"}) {
+        SCOPED_TRACE(focus);
+        responder.clear();
+        responder.answer(mrNo);
+        auto *w = child<QWidget>(focus);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_F2, Qt::ControlModifier);
+        EXPECT_EQ(responder.texts(), QStringList{question});
+        EXPECT_TRUE(screen->isVisible());
+    }
+    // a ticket in progress: the change of vendor refuses, as from the menu
+    scan(QStringLiteral("1111"));
+    responder.clear();
+    QTest::keyClick(child<QWidget>("edCode_B"), Qt::Key_F2, Qt::ControlModifier);
+    ASSERT_EQ(responder.texts().size(), 1);
+    EXPECT_TRUE(responder.texts().at(0).startsWith(QStringLiteral("Il y a un ticket en instance de validation")));
+    EXPECT_EQ(identity.userId, QStringLiteral("SAMIA"));
+}
+
+TEST_F(TillTest, InTouchModeTheMenuShortcutNeedsTheMenu)
+{
+    settings.tactile = true;
+    article(1, "1111", "Eau", "1.05");
+    ASSERT_TRUE(start());
+    // the menu is on the grid only: from the code field Ctrl+F2 is the key table's F2
+    responder.answer(mrNo);
+    QTest::keyClick(child<QWidget>("edCode_B"), Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(responder.texts(), QStringList{QStringLiteral("Quitter l'application ?")});
+    responder.clear();
+    responder.answer(mrNo);
+    child<QWidget>("grdTilo")->setFocus();
+    QTest::keyClick(child<QWidget>("grdTilo"), Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(responder.texts(), QStringList{QStringLiteral("Changer d'utilisateur ?")});
+
+    // a validation attaches the menu to the screen, also in touch mode
+    screen->setPaymentHandler([](TfrmVente_Caisse &, QString *number) {
+        *number = QStringLiteral("7");
+        return true;
+    });
+    scan(QStringLiteral("1111"));
+    screen->btnValiderClick();
+    responder.clear();
+    responder.answer(mrNo);
+    QTest::keyClick(child<QWidget>("edCode_B"), Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(responder.texts(), QStringList{QStringLiteral("Changer d'utilisateur ?")});
+}
+
+TEST_F(TillTest, ARightClickOnTheEntryFieldsOpensTheMainMenu)
+{
+    struct Case {
+        bool touch;
+        const char *menu; // the pop-up a right click opens; empty: none
+    };
+    for (const Case c : {Case{false, "MainMenu"}, Case{true, ""}}) {
+        SCOPED_TRACE(c.touch ? "touch mode" : "keyboard mode");
+        settings.tactile = c.touch;
+        if (screen) {
+            screen->setAttribute(Qt::WA_DeleteOnClose, false);
+            screen.reset();
+            dm.reset();
+        }
+        ASSERT_TRUE(start());
+        for (const char *field : {"edCode_B", "edQte"}) {
+            SCOPED_TRACE(field);
+            auto *w = child<QWidget>(field);
+            QString opened;
+            QTimer closer;
+            closer.setInterval(20);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (QWidget *popup = QApplication::activePopupWidget()) {
+                    opened = popup->objectName();
+                    popup->close();
+                }
+            });
+            closer.start();
+            QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(4, 4), w->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(w, &e);
+            QTest::qWait(60);
+            EXPECT_EQ(opened, QString::fromUtf8(c.menu));
+        }
+    }
 }
 
 TEST_F(TillTest, ThreeFailedLoginsEndTheProgram)
