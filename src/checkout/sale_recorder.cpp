@@ -105,7 +105,8 @@ bool SaleRecorder::settle(int customerId, SaleOutcome &out)
     };
     bool recorded = false;
     try {
-        if (connectionLost_)
+        // (a failed attempt to attach again leaves the connection detached)
+        if (connectionLost_ || !db.isAttached())
             reattach();
         if (inDoubt_ && idFact_ >= 0) {
             try {

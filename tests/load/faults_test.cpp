@@ -334,6 +334,70 @@ TEST_F(ServerStopped, ThePaymentWindowKeepsTheTicketPrintsNothingAndRecordsOnceA
     EXPECT_EQ(tickets(QStringLiteral("ID_FACT = %1").arg(w.ticketNumber())), 1);
 }
 
+TEST_F(ServerStopped, ASaleInDoubtWaitsWithItsTicketUntilTheServerIsBack)
+{
+    TicketModel ticket;
+    ticket.modify([](Ticket &t) {
+        for (const SaleLine &s : threeLines()) {
+            TicketLine l;
+            l.idArt = s.idArt;
+            l.designation = QStringLiteral("Article n° %1").arg(s.idArt);
+            l.quantity = s.quantity;
+            l.unitPrice = s.unitPrice;
+            l.purchasePrice = s.purchasePrice;
+            l.recomputeTotal();
+            t.addOnTop(l);
+        }
+    });
+    TiloSettings settings;
+    settings.load(IniFile());
+    settings.duree = 0;
+    IniFile ini;
+    CounterParams params;
+    ShopIdentity shop;
+    RecordingOutput output;
+    // the server dies once the commit reached it: its answer never comes back
+    auto crashing = [this] {
+        auto r = std::make_unique<CrashingRecorder>(*dm_, identity_, clock_, QStringLiteral("C01"), LoyaltyRules{});
+        r->crash = [] { return crash(); };
+        r->when = CrashingRecorder::When::AfterCommit;
+        return r;
+    };
+    PaymentServices ps{*dm_, settings, ini, identity_, clock_, params, shop, QString(), output, {}, {}, crashing};
+    {
+        TfrmReglement w(ps, ticket);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.findChild<QPushButton *>(QStringLiteral("btnValider"))->click();
+        ASSERT_EQ(responder_.messages().size(), 1u) << responder_.texts().join(u'|').toStdString();
+        EXPECT_FALSE(w.saleRecorded());
+        w.reject(); // the vendor gives the window up
+    }
+    const std::optional<PendingSale> pending = ticket.ticket().pendingSale();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(output.count(), 0);
+
+    // paid again while the server is still down: nothing recorded, the vendor told so
+    ps.makeRecorder = nullptr;
+    responder_.clear();
+    qint64 number = -1;
+    EXPECT_EQ(SettlePendingSale(ps, ticket, nullptr, &number), PendingSettlement::StillInDoubt);
+    ASSERT_EQ(responder_.messages().size(), 1u);
+    EXPECT_TRUE(responder_.texts().front().contains(QStringLiteral("toujours perdue")))
+        << responder_.texts().front().toStdString();
+    EXPECT_TRUE(ticket.ticket().pendingSale());
+
+    // the server back: the sale is found, done once, its receipt printed
+    ASSERT_TRUE(start());
+    responder_.clear();
+    EXPECT_EQ(SettlePendingSale(ps, ticket, nullptr, &number), PendingSettlement::Recorded)
+        << responder_.texts().join(u'|').toStdString();
+    EXPECT_EQ(number, pending->idFact);
+    EXPECT_EQ(tickets(), 1);
+    EXPECT_EQ(tickets(QStringLiteral("ID_FACT = %1").arg(number)), 1);
+    EXPECT_EQ(output.count(), 1);
+}
+
 TEST_F(ServerStopped, AGeneratorBehindTheRecordedTicketsNeverGivesANumberTwice)
 {
     // as after restoring an older backup of the generators, or a crash that
