@@ -291,6 +291,16 @@ TEST_F(TillTest, MenuShortcutsActFromTheWholeWindowEvenForHiddenEntries)
         EXPECT_EQ(responder.texts(), QStringList{question});
         EXPECT_TRUE(screen->isVisible());
     }
+    // F3 opens the article search once its window is there
+    int searches = 0;
+    responder.clear();
+    QTest::keyClick(child<QWidget>("edCode_B"), Qt::Key_F3);
+    screen->setMenuHandler(QStringLiteral("mnFindArt"), [&] { ++searches; });
+    QTest::keyClick(child<QWidget>("edCode_B"), Qt::Key_F3);
+    QTest::keyClick(child<QWidget>("grdTilo"), Qt::Key_F3);
+    EXPECT_EQ(searches, 2);
+    EXPECT_TRUE(responder.messages().empty());
+
     // a ticket in progress: the change of vendor refuses, as from the menu
     scan(QStringLiteral("1111"));
     responder.clear();
