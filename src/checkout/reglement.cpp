@@ -83,6 +83,37 @@ std::unique_ptr<SaleRecorder> recorderOf(const PaymentServices &s)
     return std::make_unique<SaleRecorder>(s.dm, s.identity, s.clock, s.settings.idCaisse, loyaltyOf(s.params));
 }
 
+// What the vendor is told once a sale in doubt was looked up.
+QString foundRecorded(qint64 idFact)
+{
+    return QStringLiteral("La vente n° %1 avait bien été enregistrée avant la coupure de la connexion : elle n'est "
+                          "pas enregistrée une seconde fois.")
+        .arg(idFact);
+}
+QString foundNotRecorded(qint64 idFact)
+{
+    return QStringLiteral("La vente n° %1 n'avait pas été enregistrée avant la coupure de la connexion : le ticket "
+                          "peut être réglé à nouveau.")
+        .arg(idFact);
+}
+
+// The receipt of a sale that turned out recorded: the payment as it was made
+// when its commit was cut off.
+ReceiptValues receiptOf(const PaymentServices &s, const PendingSale &p, const SaleOutcome &out)
+{
+    ReceiptValues v;
+    v.idFact = out.idFact;
+    v.idCaisse = s.settings.idCaisse;
+    v.idVendor = s.identity.idVendor;
+    v.noChq = p.chequeRef;
+    v.mtChq = p.cheque;
+    v.mtEsp = p.especes;
+    v.discount = p.discount;
+    v.customerName = p.customerName;
+    v.customerPoints = p.customerId > 0 ? out.customerPoints : p.customerPoints;
+    return v;
+}
+
 // The receipt of a recorded sale, read back from the database; false when it
 // cannot be rendered (the vendor was told why).
 bool renderReceipt(const PaymentServices &s, const ReceiptValues &v, ReportDocument &doc)
@@ -541,7 +572,19 @@ bool TfrmReglement::RecordSale()
     const SaleOutcome out = recorder_->RecordSale(SaleLinesOf(sale_), p);
     QApplication::restoreOverrideCursor();
     busy_ = false;
+    const std::optional<PendingSale> wasPending = ticket_.ticket().pendingSale();
     keepPendingSale(out, p);
+    if (wasPending && out.recorded()) {
+        // validated again once the connection was back: the vendor learns what became of the first commit
+        if (out.idFact == wasPending->idFact) {
+            settled_ = wasPending;
+            settledOutcome_ = out;
+            ShowInformation(foundRecorded(out.idFact));
+        } else {
+            ShowInformation(foundNotRecorded(wasPending->idFact) +
+                            QStringLiteral("\rElle est maintenant enregistrée sous le n° %1.").arg(out.idFact));
+        }
+    }
     if (!out.recorded()) {
         if (out.status == SaleOutcome::BonusSpent) {
             payment_.bonusRefused();
@@ -651,6 +694,9 @@ void TfrmReglement::PrintReceipt()
     v.discount = payment_.discountApplied() ? payment_.appliedDiscount() : Money();
     v.customerName = payment_.customerName();
     v.customerPoints = payment_.customerPoints();
+    // a sale found recorded prints as it was paid, whatever was typed since
+    if (settled_)
+        v = receiptOf(s_, *settled_, settledOutcome_);
     ReportDocument doc;
     // the sale is recorded whatever happens to its receipt
     if (!renderReceipt(s_, v, doc))
@@ -764,29 +810,15 @@ PendingSettlement SettlePendingSale(PaymentServices &services, TicketModel &tick
     }
     if (!out.recorded()) {
         ticket.modify([](Ticket &t) { t.setPendingSale(std::nullopt); });
-        ShowInformation(QStringLiteral("La vente n° %1 n'avait pas été enregistrée avant la coupure de la connexion : "
-                                       "le ticket peut être réglé à nouveau.")
-                            .arg(pending->idFact));
+        ShowInformation(foundNotRecorded(pending->idFact));
         return PendingSettlement::NotRecorded;
     }
-    ShowInformation(QStringLiteral("La vente n° %1 avait bien été enregistrée avant la coupure de la connexion : elle "
-                                   "n'est pas enregistrée une seconde fois.")
-                        .arg(out.idFact));
+    ShowInformation(foundRecorded(out.idFact));
     if (recordedNumber)
         *recordedNumber = out.idFact;
     if (pending->withReceipt) {
-        ReceiptValues v;
-        v.idFact = out.idFact;
-        v.idCaisse = services.settings.idCaisse;
-        v.idVendor = services.identity.idVendor;
-        v.noChq = pending->chequeRef;
-        v.mtChq = pending->cheque;
-        v.mtEsp = pending->especes;
-        v.discount = pending->discount;
-        v.customerName = pending->customerName;
-        v.customerPoints = pending->customerId > 0 ? out.customerPoints : pending->customerPoints;
         ReportDocument doc;
-        if (renderReceipt(services, v, doc))
+        if (renderReceipt(services, receiptOf(services, *pending, out), doc))
             OutputReceipt(services.output, doc, services.settings.printToScreen, services.ini, parent);
     }
     return PendingSettlement::Recorded;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IniFile;
 class MoneyEdit;
@@ -103,7 +104,9 @@ private:
     bool busy_ = false; // the busy cursor is on
     int escapeResult_;
     bool placed_ = false;
-    bool withReceipt_ = true; // the validation in progress prints
+    bool withReceipt_ = true;            // the validation in progress prints
+    std::optional<PendingSale> settled_; // the sale in doubt this window found recorded
+    SaleOutcome settledOutcome_;
 
     QLabel *lTot = nullptr;
     QLineEdit *edCodeClient = nullptr;

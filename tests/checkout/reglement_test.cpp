@@ -814,6 +814,45 @@ TEST_F(PaymentWindowTest, ASaleInDoubtStaysWithTheTicketAndIsRecordedOnce)
     }
 }
 
+TEST_F(PaymentWindowTest, ASaleInDoubtValidatedAgainInTheSameWindowIsLookedUpFirst)
+{
+    threeLines();
+    for (const bool reached : {true, false}) {
+        SCOPED_TRACE(reached ? "the commit reached the server" : "the commit never reached it");
+        db.exec(QStringLiteral("DELETE FROM FDET_CS"));
+        db.exec(QStringLiteral("DELETE FROM FENT_CS WHERE ID_FACT < 900"));
+        responder.clear();
+        output.printed.clear();
+        makeRecorder = [&] {
+            return std::make_unique<CutCommitRecorder>(*dm, identity, clock, LoyaltyRules{}, reached);
+        };
+        open();
+        esp()->setText(QStringLiteral("400"));
+        key(Qt::Key_F10);
+        ASSERT_TRUE(ticket.ticket().pendingSale());
+        const qint64 first = ticket.ticket().pendingSale()->idFact;
+        esp()->setText(QStringLiteral("500")); // typed meanwhile
+        key(Qt::Key_F10);
+        ASSERT_TRUE(closed());
+        EXPECT_EQ(result, int(mrOk));
+        EXPECT_EQ(sales(), 1);
+        EXPECT_FALSE(ticket.ticket().pendingSale());
+        ASSERT_EQ(responder.messages().size(), 2u);
+        ASSERT_EQ(output.printed.size(), 1u);
+        const ReportPage &p = output.printed[0].page(1);
+        if (reached) {
+            EXPECT_EQ(w->ticketNumber(), first);
+            EXPECT_TRUE(responder.texts().at(1).contains(QStringLiteral("bien été enregistrée")));
+            EXPECT_EQ(p.text(QStringLiteral("dbEsp"))->text, QStringLiteral("400.00")); // as it was paid
+        } else {
+            EXPECT_TRUE(responder.texts().at(1).contains(QStringLiteral("n'avait pas été enregistrée")));
+            EXPECT_TRUE(responder.texts().at(1).contains(QString::number(w->ticketNumber())));
+            EXPECT_EQ(p.text(QStringLiteral("dbEsp"))->text, QStringLiteral("500.00"));
+        }
+        makeRecorder = nullptr;
+    }
+}
+
 TEST_F(PaymentWindowTest, TouchKeypadTypesIntoTheFocusedField)
 {
     threeLines();
