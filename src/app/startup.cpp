@@ -1,0 +1,17 @@
+#include "app/startup.h"
+
+#include "platform/instance_guard.h"
+#include "platform/temp_folder.h"
+
+FolderClaim ClaimProgramFolder(const QString &programFolder, const QString &systemTempFolder, InstanceGuard &guard,
+                               AppFolders *folders, QString *error)
+{
+    if (!MakeProgramFolder(programFolder, error))
+        return FolderClaim::Failed;
+    if (!guard.acquire())
+        return FolderClaim::AnotherInstance;
+    const QString temp = PrivateTempFolder(systemTempFolder, error);
+    if (temp.isEmpty())
+        return FolderClaim::Failed;
+    return PrepareFolders(programFolder, temp, folders, error) ? FolderClaim::Ready : FolderClaim::Failed;
+}
