@@ -224,16 +224,11 @@ int RunTilo(int argc, char *argv[])
     InstallWindowedMessages();
 
     // SIGTERM (a system shutdown), SIGHUP and SIGINT close the till as F2
-    // does, without the question. Ending every event loop lets the code that
-    // runs beneath them finish first (a sale being recorded commits), and
-    // makes any window opened meanwhile return at once.
+    // does, without the question.
     TerminationSignals termination;
     termination.install();
     bool stopRequested = false;
-    QObject::connect(&termination, &TerminationSignals::received, &app, [&stopRequested] {
-        stopRequested = true;
-        QCoreApplication::exit(0);
-    });
+    StopOnSignals(termination, &stopRequested);
     try {
         return runTill(app, termination, stopRequested);
     } catch (const std::exception &e) {

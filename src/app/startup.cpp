@@ -2,6 +2,9 @@
 
 #include "platform/instance_guard.h"
 #include "platform/temp_folder.h"
+#include "platform/termination_signals.h"
+
+#include <QCoreApplication>
 
 FolderClaim ClaimProgramFolder(const QString &programFolder, const QString &systemTempFolder, InstanceGuard &guard,
                                AppFolders *folders, QString *error)
@@ -14,4 +17,12 @@ FolderClaim ClaimProgramFolder(const QString &programFolder, const QString &syst
     if (temp.isEmpty())
         return FolderClaim::Failed;
     return PrepareFolders(programFolder, temp, folders, error) ? FolderClaim::Ready : FolderClaim::Failed;
+}
+
+void StopOnSignals(TerminationSignals &termination, bool *stopRequested)
+{
+    QObject::connect(&termination, &TerminationSignals::received, &termination, [stopRequested] {
+        *stopRequested = true;
+        QCoreApplication::exit(0);
+    });
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class InstanceGuard;
+class TerminationSignals;
 
 enum class FolderClaim {
     Ready,
@@ -19,3 +20,10 @@ enum class FolderClaim {
 // never touches the running till's files.
 FolderClaim ClaimProgramFolder(const QString &programFolder, const QString &systemTempFolder, InstanceGuard &guard,
                                AppFolders *folders, QString *error);
+
+// What SIGTERM, SIGHUP and SIGINT do to the running program: the request is
+// remembered and every event loop ends, the modal windows' included. The code
+// beneath those loops finishes first (a sale being recorded commits, a window
+// returns as if cancelled, a window opened meanwhile returns at once); the
+// start-up code then closes the till as F2 does, without the question.
+void StopOnSignals(TerminationSignals &termination, bool *stopRequested);
