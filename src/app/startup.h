@@ -22,8 +22,9 @@ FolderClaim ClaimProgramFolder(const QString &programFolder, const QString &syst
                                AppFolders *folders, QString *error);
 
 // What SIGTERM, SIGHUP and SIGINT do to the running program: the request is
-// remembered and every event loop ends, the modal windows' included. The code
-// beneath those loops finishes first (a sale being recorded commits, a window
-// returns as if cancelled, a window opened meanwhile returns at once); the
-// start-up code then closes the till as F2 does, without the question.
+// remembered, messages stop waiting for an answer (they go to the error
+// output with the answer of Escape) and every event loop ends, the modal
+// windows' included. The code beneath those loops finishes first (a sale
+// being recorded commits, a window returns as if cancelled); the start-up
+// code then closes the till as F2 does, without the question.
 void StopOnSignals(TerminationSignals &termination, bool *stopRequested);

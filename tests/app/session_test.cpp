@@ -105,10 +105,10 @@ TEST_F(StartSession, AStopSignalLetsTheSaleBeingRecordedFinish)
     EXPECT_EQ(db.money(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=1")), Money::fromUnits(99));
 
     // what the program does once its event loops have ended
-    responder.clear();
+    ScriptedResponder closing;
     screen->closeWithoutQuestion();
     EXPECT_FALSE(screen->isVisible());
-    EXPECT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
+    EXPECT_TRUE(closing.messages().empty()) << closing.texts().join(u'|').toStdString();
     EXPECT_TRUE(IniFile(ini).contains(QStringLiteral("PARAM"), QStringLiteral("USER_ID")));
 
     // the ended loops would end every later one of this test program: run the main loop once to reset that

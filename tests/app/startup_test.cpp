@@ -2,6 +2,7 @@
 // splash, and the signals that stop the till.
 #include "app/splash.h"
 #include "app/startup.h"
+#include "global/messages.h"
 #include "platform/instance_guard.h"
 #include "platform/temp_folder.h"
 #include "platform/termination_signals.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -161,6 +163,31 @@ TEST(TerminationSignals, InstalledAgainAfterTheEngineAttached)
     ASSERT_EQ(::raise(SIGTERM), 0);
     ASSERT_TRUE(spy.wait(2000));
     EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
+}
+
+// After a stop request no message waits for an answer (the windowed ones
+// would wait for ever during a system shutdown): each takes Escape's answer.
+TEST(TerminationSignals, AfterAStopMessagesNoLongerWait)
+{
+    TerminationSignals stop;
+    stop.install();
+    bool stopRequested = false;
+    StopOnSignals(stop, &stopRequested);
+    const MessageHandler before = SetMessageHandler([](const QString &, MsgKind, MsgButtons) -> int {
+        ADD_FAILURE() << "a message waited for an answer";
+        return mrYes;
+    });
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    for (int i = 0; i < 200 && !stopRequested; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(stopRequested);
+    EXPECT_EQ(ShowMessageWindow(QStringLiteral("Quitter l'application ?"), mkConfirmation, mbYesNo), mrNo);
+    EXPECT_EQ(ShowMessageWindow(QStringLiteral("Continuer ?"), mkConfirmation, mbYesNoCancel), mrCancel);
+    EXPECT_EQ(ShowMessageWindow(QStringLiteral("Fait."), mkInformation, mbOKOnly), mrOk);
+    SetMessageHandler(before);
+    // the ended loops would end every later one of this test program: run the main loop once to reset that
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 // On a touch till the login window under the splash must be reachable.
