@@ -196,14 +196,10 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     splash.reset();
     QObject::connect(&screen, &TfrmVente_Caisse::sessionClosed, &app, &QApplication::quit, Qt::QueuedConnection);
     const int rc = stopRequested ? 0 : app.exec();
-    if (stopRequested) {
-        // the event loops have ended, a sale in progress with them: close as F2 does
+    if (stopRequested) // the event loops have ended, a sale being recorded with them
         screen.closeWithoutQuestion();
-        dm.CloseDatabase();
-        return 0;
-    }
     dm.CloseDatabase();
-    return rc;
+    return stopRequested ? 0 : rc;
 }
 
 } // namespace
