@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/splash.h"
+#include "app/startup.h"
 #include "app/version.h"
 #include "checkout/receipt_output.h"
 #include "checkout/reglement.h"
@@ -13,16 +14,18 @@
 #include "global/settings.h"
 #include "platform/instance_guard.h"
 #include "platform/server_clock.h"
+#include "platform/termination_signals.h"
 #include "users/login.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,24 +59,35 @@ QString workstationAddress()
     return {};
 }
 
-// For the start-up benchmark only: TILO_BENCH_LOGIN=USER:PASSWORD answers the
-// login window, prints "TILO READY" once the code field has the focus and
-// ends the program. Unset, nothing happens.
-void installBenchLogin(QApplication &app, QWidget &screen)
+// For tests and the start-up benchmark only. TILO_BENCH_LOGIN=USER:PASSWORD
+// answers the login window, prints "TILO READY" once the code field has the
+// focus and ends the program. TILO_TEST_LOGIN=USER:PASSWORD does the same but
+// keeps the program running; set empty, it answers nothing. Both print
+// "TILO LOGIN" when the login window is up. Unset, nothing happens.
+void installTestLogin(QApplication &app, QWidget &screen)
 {
-    const QString credentials = qEnvironmentVariable("TILO_BENCH_LOGIN");
-    if (credentials.isEmpty())
+    const bool bench = qEnvironmentVariableIsSet("TILO_BENCH_LOGIN");
+    if (!bench && !qEnvironmentVariableIsSet("TILO_TEST_LOGIN"))
         return;
+    const QString credentials = qEnvironmentVariable(bench ? "TILO_BENCH_LOGIN" : "TILO_TEST_LOGIN");
     const qsizetype colon = credentials.indexOf(u':');
     const QString user = credentials.left(colon), password = colon < 0 ? QString() : credentials.mid(colon + 1);
     auto *poll = new QTimer(&app);
-    QObject::connect(poll, &QTimer::timeout, &app, [&app, &screen, poll, user, password] {
+    auto report = [](const char *line) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    };
+    auto step = [&app, &screen, poll, user, password, bench, report, loginReported = false]() mutable {
         QWidget *login = QApplication::activeModalWidget();
         if (login && login->objectName() == u"frmPassWord") {
+            if (!loginReported) {
+                loginReported = true;
+                report("TILO LOGIN");
+            }
             auto *name = login->findChild<QLineEdit *>(QStringLiteral("edUserId"));
             auto *pw = login->findChild<QLineEdit *>(QStringLiteral("edPassword"));
             auto *ok = login->findChild<QPushButton *>(QStringLiteral("btnOK"));
-            if (name && pw && ok) {
+            if (!user.isEmpty() && name && pw && ok) {
                 name->setText(user);
                 pw->setText(password);
                 ok->click();
@@ -84,50 +98,48 @@ void installBenchLogin(QApplication &app, QWidget &screen)
         const QWidget *code = screen.findChild<QWidget *>(QStringLiteral("edCode_B"));
         if (code && code->isVisible() && code->isEnabled() && screen.focusWidget() == code) {
             poll->stop();
-            std::printf("TILO READY\n");
-            std::fflush(stdout);
-            app.exit(0); // not quit(): that would ask the close question
+            report("TILO READY");
+            if (bench)
+                app.exit(0); // not quit(): that would ask the close question
         }
-    });
+    };
+    QObject::connect(poll, &QTimer::timeout, &app, step);
     poll->start(1);
 }
 
-} // namespace
-
-int RunTilo(int argc, char *argv[])
+// The pause of the splash, during which a request to stop is still heard.
+void splashPause(int ms)
 {
-    // "--hash-password X" prints the SUPERVISOR_HASH line for TILO.INI
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--hash-password") {
-            std::printf("SUPERVISOR_HASH=%s\n", qPrintable(MakeSupervisorHash(QString::fromLocal8Bit(argv[i + 1]))));
-            return 0;
-        }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
-    ApplyRegionalFormats();
-    TiloApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tilo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Point de vente - POS"));
-    InstallWindowedMessages();
-
+int runTill(TiloApplication &app, TerminationSignals &termination, const bool &stopRequested)
+{
     auto splash = std::make_unique<TfrmSplash>();
     splash->show();
     QApplication::processEvents();
     // the pause of the splash; benchmarks measure the start-up without it
     if (qEnvironmentVariableIsEmpty("TILO_NO_SPLASH_PAUSE")) {
-        QThread::msleep(2000);
+        splashPause(2000);
         splash->fade();
     }
+    if (stopRequested)
+        return 0;
 
     const QString programFolder = ResolveProgramFolder(QApplication::arguments());
     InstanceGuard guard(programFolder);
     QString error;
     AppFolders folders;
-    if (!PrepareFolders(programFolder, &folders, &error)) {
-        ShowMessageWindow(error, mkError, mbOKOnly);
-        return 1;
-    }
-    if (!guard.acquire()) {
+    switch (ClaimProgramFolder(programFolder, QDir::tempPath(), guard, &folders, &error)) {
+    case FolderClaim::Ready:
+        break;
+    case FolderClaim::AnotherInstance:
         ShowInformation(QStringLiteral("Une instance de l'application est en exécution !"));
+        return 1;
+    case FolderClaim::Failed:
+        ShowMessageWindow(error, mkError, mbOKOnly);
         return 1;
     }
     QApplication::setApplicationDisplayName(QStringLiteral("Point de vente - POS"));
@@ -156,7 +168,12 @@ int RunTilo(int argc, char *argv[])
         return RunPayment(s, recordedNumber, receiptOutput);
     });
 
-    if (!dm.ConnectDatabase())
+    const bool connected = dm.ConnectDatabase();
+    // the embedded engine takes these signals for itself when it first attaches
+    termination.install();
+    if (stopRequested)
+        return 0;
+    if (!connected)
         return 1;
     if (settings.idCaisseBlank) {
         // the parameters dialog is not available yet: the till keeps its default code
@@ -169,16 +186,50 @@ int RunTilo(int argc, char *argv[])
         settings.idCaisse = QStringLiteral("C01");
     }
 
-    installBenchLogin(app, screen);
+    installTestLogin(app, screen);
     // without a window manager (a bare X server) maximising does nothing
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         screen.setGeometry(primary->availableGeometry());
     screen.showMaximized();
     if (!screen.startSession())
-        return 0;
+        return screen.startFailed() && !stopRequested ? 1 : 0;
     splash.reset();
     QObject::connect(&screen, &TfrmVente_Caisse::sessionClosed, &app, &QApplication::quit, Qt::QueuedConnection);
-    const int rc = app.exec();
+    const int rc = stopRequested ? 0 : app.exec();
+    if (stopRequested) // the event loops have ended, a sale being recorded with them
+        screen.closeWithoutQuestion();
     dm.CloseDatabase();
-    return rc;
+    return stopRequested ? 0 : rc;
+}
+
+} // namespace
+
+int RunTilo(int argc, char *argv[])
+{
+    // "--hash-password X" prints the SUPERVISOR_HASH line for TILO.INI
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--hash-password") {
+            std::printf("SUPERVISOR_HASH=%s\n", qPrintable(MakeSupervisorHash(QString::fromLocal8Bit(argv[i + 1]))));
+            return 0;
+        }
+
+    ApplyRegionalFormats();
+    TiloApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tilo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Point de vente - POS"));
+    InstallWindowedMessages();
+
+    // SIGTERM (a system shutdown), SIGHUP and SIGINT close the till as F2
+    // does, without the question.
+    TerminationSignals termination;
+    termination.install();
+    bool stopRequested = false;
+    StopOnSignals(termination, &stopRequested);
+    try {
+        return runTill(app, termination, stopRequested);
+    } catch (const std::exception &e) {
+        // the last net of the start-up, outside any event loop
+        ShowMessageWindow(QString::fromLocal8Bit(e.what()), mkError, mbOKOnly);
+    }
+    return 1;
 }

@@ -29,9 +29,14 @@ QPixmap brandPicture(int w, int h)
 }
 } // namespace
 
-TfrmSplash::TfrmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TfrmSplash::TfrmSplash(QWidget *parent)
+    : QWidget(parent,
+              Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("frmSplash"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    qApp->installEventFilter(this);
     setFixedSize(356, 136);
     auto *picture = new QLabel(this);
     picture->setPixmap(brandPicture(356, 100));
@@ -43,6 +48,14 @@ TfrmSplash::TfrmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt:
     caption->setGeometry(0, 100, 356, 36);
     if (const QScreen *s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
+}
+
+bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->isWindow() && isVisible())
+        hide();
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<int> TfrmSplash::fade()
@@ -71,7 +84,8 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     version->setObjectName(QStringLiteral("lVersion"));
     version->setAlignment(Qt::AlignCenter);
     lay->addWidget(version);
-    auto *credits = new QLabel(QStringLiteral("Logiciel de caisse pour le commerce de détail.\nQt 6 et Firebird."), this);
+    auto *credits =
+        new QLabel(QStringLiteral("Logiciel de caisse pour le commerce de détail.\nQt 6 et Firebird."), this);
     credits->setAlignment(Qt::AlignCenter);
     lay->addWidget(credits);
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok, this);

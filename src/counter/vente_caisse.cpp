@@ -578,14 +578,16 @@ bool TfrmVente_Caisse::startSession()
     s_.settings.userId = login.lastLoginName();
     loggedIn_ = true;
 
-    bool ok = GuardDb([&] {
-        fb::Connection &db = s_.dm.connection();
-        shop_ = LoadShopIdentity(db, s_.shopName);
-        params_ = LoadCounterParams(db);
-        s_.clock.start(s_.dm.ServerDateTime());
-    });
-    if (!ok)
-        s_.clock.start(QDateTime());
+    // Every step below that reads the database ends the start-up cleanly when it fails.
+    if (!GuardDb(
+            [&] {
+                fb::Connection &db = s_.dm.connection();
+                shop_ = LoadShopIdentity(db, s_.shopName);
+                params_ = LoadCounterParams(db);
+                s_.clock.start(s_.dm.ServerDateTime());
+            },
+            &s_.dm.connection()))
+        return abandonSession();
     // price changes allowed: the three top buttons keep their row, otherwise two share it
     btnModif->setVisible(params_.modifyPxInTilo);
 
@@ -605,7 +607,8 @@ bool TfrmVente_Caisse::startSession()
     lIP->setText(s_.workstationAddress);
     updateVendorLabel();
     s_.dm.setMenuEntryPredicate(MainMenuHasEntry);
-    applyMenuRights();
+    if (!GuardDb([&] { applyMenuRights(); }, &s_.dm.connection()))
+        return abandonSession();
 
     // databases made by an older script lack the extra-barcode table
     GuardDb([&] {
@@ -621,6 +624,21 @@ bool TfrmVente_Caisse::startSession()
     setupEntry();
     focusCode();
     return true;
+}
+
+// The error was shown: the session the login opened is closed again, so that
+// the vendor is not left logged on, and the program ends.
+bool TfrmVente_Caisse::abandonSession()
+{
+    startFailed_ = true;
+    loggedIn_ = false;
+    try {
+        s_.dm.LogOff(s_.identity.idVendor);
+    } catch (const std::exception &) {
+        // the connection itself may be what failed
+    }
+    s_.dm.CloseDatabase();
+    return false;
 }
 
 void TfrmVente_Caisse::setupEntry()
@@ -1113,6 +1131,12 @@ void TfrmVente_Caisse::closeEvent(QCloseEvent *e)
     }
     e->accept();
     emit sessionClosed();
+}
+
+void TfrmVente_Caisse::closeWithoutQuestion()
+{
+    forcedClose_ = true;
+    close();
 }
 
 void TfrmVente_Caisse::closingWork()

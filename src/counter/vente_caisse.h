@@ -54,8 +54,13 @@ public:
     ~TfrmVente_Caisse() override;
 
     // First showing: login, shop identity and counter parameters, server time,
-    // rights, extra-barcode table. False when the program must end.
+    // rights, extra-barcode table. False when the program must end: the login
+    // was refused, or a step failed on the database (startFailed(); the error
+    // was shown, the vendor's session closed and the database detached).
     bool startSession();
+    bool startFailed() const { return startFailed_; }
+    // Closes as F2 does, without the question: the system asks the program to stop.
+    void closeWithoutQuestion();
 
     // The payment window of the checkout; returns true when the sale was
     // recorded and sets the recorded ticket number. Unset: validation does nothing.
@@ -127,6 +132,7 @@ private:
     // A menu shortcut typed anywhere on the window.
     void menuShortcut(const QString &entryName);
     void closingWork();
+    bool abandonSession();
     int lowestFreeTicketNumber() const;
     std::optional<DiversPrice> askDivers(const QString &code, const QString &desig, Money qty);
 
@@ -167,4 +173,5 @@ private:
     bool loggedIn_ = false;
     bool closingDone_ = false;
     bool menuOnScreen_ = false;
+    bool startFailed_ = false;
 };

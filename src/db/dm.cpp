@@ -157,6 +157,7 @@ bool TDM::ConnectDatabase()
 
 bool TDM::tryConnect(QString *reason)
 {
+    databaseJustCreated_ = false;
     const bool local = values_.serverAddress.trimmed().isEmpty();
     if (local && !QFileInfo::exists(values_.path)) {
         const QString folder = values_.workDir.isEmpty() ? QFileInfo(values_.path).absolutePath() : values_.workDir;
@@ -170,24 +171,18 @@ bool TDM::tryConnect(QString *reason)
         MARVEK_.attach(paramsOf(values_));
     } catch (const fb::Error &e) {
         *reason = e.message();
+        // A file made by this very call and never built would be attached
+        // the next time without its script: it goes. Any other file stays.
+        if (databaseJustCreated_) {
+            databaseJustCreated_ = false;
+            QFile::remove(values_.path);
+        }
         return false;
     }
 
     try {
-        if (databaseJustCreated_) {
-            databaseJustCreated_ = false;
-            try {
-                MARVEK_.executeScript(creationScript_.isNull() ? CreationScript() : creationScript_);
-                MARVEK_.commit();
-            } catch (...) {
-                // The script commits as it goes: a half-built schema would stay
-                // half-built, since the next start finds the file and skips the
-                // script. Remove the file so that the next start builds it again.
-                MARVEK_.detach();
-                QFile::remove(values_.path);
-                throw;
-            }
-        }
+        if (databaseJustCreated_ && !buildNewDatabase(reason))
+            return false;
         insertShopIdentity();
         runUpgradeSteps();
     } catch (const fb::Error &e) {
@@ -202,11 +197,36 @@ bool TDM::tryConnect(QString *reason)
     return true;
 }
 
+// Runs the creation script on the file this call created.
+bool TDM::buildNewDatabase(QString *reason)
+{
+    databaseJustCreated_ = false;
+    try {
+        MARVEK_.executeScript(creationScript_.isNull() ? CreationScript() : creationScript_);
+        MARVEK_.commit();
+        return true;
+    } catch (const fb::Error &e) {
+        *reason = e.message();
+    } catch (const std::exception &e) {
+        *reason = QString::fromLocal8Bit(e.what());
+    }
+    // The script commits as it goes: a half-built schema would stay
+    // half-built, since the next start finds the file and skips the script.
+    // The file is new and holds nothing else: remove it so that the next
+    // start builds it again.
+    MARVEK_.detach();
+    QFile::remove(values_.path);
+    return false;
+}
+
 bool TDM::createDatabaseFile(QString *reason)
 {
     BusyCursor busy;
     try {
-        CreateDatabaseFile(paramsOf(values_));
+        if (createFile_)
+            createFile_(paramsOf(values_));
+        else
+            CreateDatabaseFile(paramsOf(values_));
     } catch (const fb::Error &e) {
         *reason = e.message();
         return false;

@@ -133,6 +133,11 @@ public:
 
     // The script run on a new database (default: the creation script).
     void setCreationScript(const QString &script) { creationScript_ = script; }
+    // What creates a missing database file (default: CreateDatabaseFile).
+    void setDatabaseFileCreator(std::function<void(const fb::ConnectParams &)> creator)
+    {
+        createFile_ = std::move(creator);
+    }
 
 signals:
     // The logged-in vendor was forced off from another till: the sales screen
@@ -142,6 +147,7 @@ signals:
 private:
     bool tryConnect(QString *reason);
     bool createDatabaseFile(QString *reason);
+    bool buildNewDatabase(QString *reason);
     void insertShopIdentity();
     void runUpgradeSteps();
     bool runUpgradeStep(const std::vector<std::function<void()>> &statements);
@@ -161,6 +167,9 @@ private:
     QString workstationAddress_;
     fb::Connection MARVEK_;
     QString creationScript_;
+    std::function<void(const fb::ConnectParams &)> createFile_;
+    // Set by the creation of the file, cleared once the creation script has
+    // run or the attempt has failed: it never outlives one ConnectDatabase.
     bool databaseJustCreated_ = false;
     bool inConnectionDialog_ = false;
     std::function<bool(const QString &)> isMenuEntry_;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 QString withSlash(QString p)
@@ -29,19 +28,22 @@ QString ResolveProgramFolder(const QStringList &arguments)
     return withSlash(QDir::homePath() + QStringLiteral("/.local/share/tilo"));
 }
 
-bool PrepareFolders(const QString &programFolder, AppFolders *folders, QString *error)
+bool MakeProgramFolder(const QString &programFolder, QString *error)
+{
+    const QString folder = withSlash(programFolder);
+    if (QDir().mkpath(folder))
+        return true;
+    *error = QStringLiteral("Impossible de créer le dossier : ") + folder;
+    return false;
+}
+
+bool PrepareFolders(const QString &programFolder, const QString &tempFolder, AppFolders *folders, QString *error)
 {
     AppFolders f;
     f.program = withSlash(programFolder);
-    if (!QDir().mkpath(f.program)) {
-        *error = QStringLiteral("Impossible de créer le dossier : ") + f.program;
+    if (!MakeProgramFolder(f.program, error))
         return false;
-    }
-    f.temp = withSlash(QDir::tempPath() + QStringLiteral("/tilo"));
-    if (!QDir().mkpath(f.temp)) {
-        *error = QStringLiteral("Impossible de créer le dossier temporaire !\rMarvek va s'arrêter.");
-        return false;
-    }
+    f.temp = withSlash(tempFolder);
     f.picture = f.program + QStringLiteral("Image/");
     f.held = f.program + QStringLiteral("Att/");
     for (const QString &dir : {f.picture, f.held}) {
@@ -62,7 +64,8 @@ void PurgeFolder(const QString &folder)
     const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : entries) {
         if (!QFile::remove(fi.absoluteFilePath()))
-            ShowMessageWindow(QStringLiteral("Impossible de détruire : ") + withSlash(folder) + fi.fileName(), mkWarning, mbOKOnly);
+            ShowMessageWindow(QStringLiteral("Impossible de détruire : ") + withSlash(folder) + fi.fileName(),
+                              mkWarning, mbOKOnly);
     }
 }
 

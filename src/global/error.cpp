@@ -1,9 +1,7 @@
 #include "global/error.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -148,20 +146,9 @@ TfrmError::TfrmError(const QString &text, MsgKind kind, MsgButtons buttons, QWid
         default_->setFocus();
 }
 
-void TfrmError::keyPressEvent(QKeyEvent *e)
+void TfrmError::reject()
 {
-    if (e->key() == Qt::Key_Escape) {
-        done(escapeResult_);
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-void TfrmError::closeEvent(QCloseEvent *e)
-{
-    // closing by the title bar answers as Escape would
-    setResult(escapeResult_);
-    QDialog::closeEvent(e);
+    done(escapeResult_);
 }
 
 int TfrmError::run()

@@ -21,9 +21,9 @@ public:
     // Runs the window modally, fades it out and returns the modal result.
     int run();
 
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
+public slots:
+    // Escape and the title bar's close button: the answer of the Escape button.
+    void reject() override;
 
 private:
     QLabel *lError_ = nullptr;

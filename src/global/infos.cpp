@@ -23,6 +23,14 @@ TfrmInfos::TfrmInfos(QWidget *parent)
     resize(420, 170);
 }
 
+// Freed while shown, the window gets no hide event of its own: the busy
+// cursor it set would stay for good.
+TfrmInfos::~TfrmInfos()
+{
+    if (cursorSet_)
+        QApplication::restoreOverrideCursor();
+}
+
 void TfrmInfos::showEvent(QShowEvent *e)
 {
     if (!cursorSet_) {

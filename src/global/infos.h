@@ -10,6 +10,7 @@ class TfrmInfos : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmInfos(QWidget *parent = nullptr);
+    ~TfrmInfos() override;
     QLabel *lInfos() const { return lInfos_; }
     QProgressBar *pBar() const { return pBar_; }
 

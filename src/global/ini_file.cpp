@@ -4,29 +4,44 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
+IniFile::IniFile(QString path) : path_(std::move(path))
+{
+}
 
 void IniFile::load()
 {
-    sections_.clear();
+    QString text; // stays empty when the file cannot be read
+    readText(&text, nullptr);
+    parse(text);
+}
+
+bool IniFile::readText(QString *text, QString *error) const
+{
+    text->clear();
     QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
     // Files from older installations may be in a Windows code page: fall back
     // to Latin-1 when the bytes are not valid UTF-8.
     const QByteArray bytes = f.read(4 * 1024 * 1024);
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
+    *text = utf8.decode(bytes);
     if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    parse(text);
+        *text = QString::fromLatin1(bytes);
+    if (text->startsWith(QChar(0xFEFF)))
+        text->remove(0, 1);
+    return true;
 }
 
 void IniFile::parse(const QString &text)
 {
     sections_.clear();
+    changes_.clear();
     sections_.push_back(Section{});
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype n = 0; n < lines.size(); ++n) {
@@ -68,20 +83,35 @@ QString IniFile::toText() const
     return out;
 }
 
-bool IniFile::save(QString *error) const
+bool IniFile::save(QString *error)
 {
+    // Start again from what the file holds now: an administrator may have
+    // changed a key (a password, say) since the program read it.
+    QString text;
+    if (!readText(&text, error))
+        return false;
+    IniFile merged(path_);
+    merged.parse(text);
+    for (const Change &c : changes_) {
+        if (c.value)
+            merged.setValue(c.section, c.key, *c.value);
+        else
+            merged.removeKey(c.section, c.key);
+    }
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    f.write(toText().toUtf8());
+    f.write(merged.toText().toUtf8());
     if (!f.commit()) {
         if (error)
             *error = f.errorString();
         return false;
     }
+    sections_ = std::move(merged.sections_);
+    changes_.clear();
     return true;
 }
 
@@ -157,6 +187,12 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     // Line breaks would split the entry in two on the next read.
     QString v = value;
     v.replace(u'\r', u' ').replace(u'\n', u' ');
+    setValue(section, key, v);
+    changes_.push_back(Change{section, key, v});
+}
+
+void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
     Section *s = findSection(section);
     if (!s) {
         if (sections_.empty())
@@ -166,14 +202,14 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     }
     for (Line &l : s->lines)
         if (!l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0) {
-            l.value = v;
+            l.value = value;
             return;
         }
     // keep trailing blank lines after the new key
     auto it = s->lines.end();
     while (it != s->lines.begin() && (it - 1)->key.isEmpty() && (it - 1)->raw.trimmed().isEmpty())
         --it;
-    s->lines.insert(it, Line{QString(), key, v});
+    s->lines.insert(it, Line{QString(), key, value});
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -193,8 +229,15 @@ void IniFile::writeMoney(const QString &section, const QString &key, Money value
 
 void IniFile::eraseKey(const QString &section, const QString &key)
 {
+    removeKey(section, key);
+    changes_.push_back(Change{section, key, std::nullopt});
+}
+
+void IniFile::removeKey(const QString &section, const QString &key)
+{
     Section *s = findSection(section);
     if (!s)
         return;
-    std::erase_if(s->lines, [&](const Line &l) { return !l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0; });
+    std::erase_if(s->lines,
+                  [&](const Line &l) { return !l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0; });
 }

@@ -3,6 +3,9 @@
 // Sections and keys compare case-insensitively; unknown sections, keys and
 // comment lines are kept in place when the file is written back, and writing
 // goes through a temporary file so a crash never leaves half a file.
+// Saving reads the file again and writes only the keys written (or erased)
+// through this object since it was loaded: a key that someone else changed in
+// the meantime keeps their value.
 
 #include "global/money.h"
 
@@ -19,12 +22,16 @@ public:
 
     // Reads the file; a missing or unreadable file leaves the content empty.
     void load();
-    // Writes atomically; returns false (with `error` set) when it cannot.
-    bool save(QString *error = nullptr) const;
+    // Reads the file again, applies the keys written since the last load or
+    // save and writes the result atomically; afterwards the object holds what
+    // the file holds. Returns false (with `error` set) when it cannot, the file
+    // being left as it was.
+    bool save(QString *error = nullptr);
 
     const QString &path() const { return path_; }
     void setPath(const QString &p) { path_ = p; }
 
+    // Replaces the content by the text; nothing counts as written.
     void parse(const QString &text);
     QString toText() const;
 
@@ -48,17 +55,28 @@ public:
 
 private:
     struct Line {
-        QString raw;       // original text for comments and blank lines
-        QString key;       // empty for non key lines
+        QString raw; // original text for comments and blank lines
+        QString key; // empty for non key lines
         QString value;
     };
     struct Section {
-        QString name;      // empty name: lines before the first header
+        QString name; // empty name: lines before the first header
         std::vector<Line> lines;
+    };
+    // A key written or erased since the last load or save.
+    struct Change {
+        QString section;
+        QString key;
+        std::optional<QString> value; // none: erased
     };
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
+    void setValue(const QString &section, const QString &key, const QString &value);
+    void removeKey(const QString &section, const QString &key);
+    // The file's text; false when it exists but cannot be read.
+    bool readText(QString *text, QString *error) const;
 
     QString path_;
     std::vector<Section> sections_;
+    std::vector<Change> changes_;
 };

@@ -8,25 +8,29 @@
 #include <QTextEdit>
 #include <QWidget>
 
+// Position of the frame, size of the inside: what move() and resize() take, so
+// that a window restored and saved again stays where it was, frame or not.
 void SaveFormPlacement(const QWidget &window, IniFile &ini)
 {
     const QString section = window.objectName().toUpper();
-    const QRect g = window.geometry();
-    ini.writeInteger(section, QStringLiteral("SF_TOP"), g.top());
-    ini.writeInteger(section, QStringLiteral("SF_LEFT"), g.left());
-    ini.writeInteger(section, QStringLiteral("SF_WIDTH"), g.width());
-    ini.writeInteger(section, QStringLiteral("SF_HEIGHT"), g.height());
+    const QPoint at = window.pos();
+    const QSize size = window.size();
+    ini.writeInteger(section, QStringLiteral("SF_TOP"), at.y());
+    ini.writeInteger(section, QStringLiteral("SF_LEFT"), at.x());
+    ini.writeInteger(section, QStringLiteral("SF_WIDTH"), size.width());
+    ini.writeInteger(section, QStringLiteral("SF_HEIGHT"), size.height());
     ini.save();
 }
 
 void RestoreFormPlacement(QWidget &window, const IniFile &ini)
 {
     const QString section = window.objectName().toUpper();
-    const QRect g = window.geometry();
-    const int top = ini.readInteger(section, QStringLiteral("SF_TOP"), g.top());
-    const int left = ini.readInteger(section, QStringLiteral("SF_LEFT"), g.left());
-    const int width = ini.readInteger(section, QStringLiteral("SF_WIDTH"), g.width());
-    const int height = ini.readInteger(section, QStringLiteral("SF_HEIGHT"), g.height());
+    const QPoint at = window.pos();
+    const QSize size = window.size();
+    const int top = ini.readInteger(section, QStringLiteral("SF_TOP"), at.y());
+    const int left = ini.readInteger(section, QStringLiteral("SF_LEFT"), at.x());
+    const int width = ini.readInteger(section, QStringLiteral("SF_WIDTH"), size.width());
+    const int height = ini.readInteger(section, QStringLiteral("SF_HEIGHT"), size.height());
     window.move(left, top);
     if (width > 0 && height > 0)
         window.resize(width, height);

@@ -6,8 +6,8 @@
 class QLineEdit;
 class QWidget;
 
-// Section name: the window's objectName in upper case; keys SF_TOP, SF_LEFT,
-// SF_WIDTH, SF_HEIGHT.
+// Section name: the window's objectName in upper case; keys SF_TOP, SF_LEFT
+// (the window's frame) and SF_WIDTH, SF_HEIGHT (inside the frame).
 void SaveFormPlacement(const QWidget &window, IniFile &ini);
 void RestoreFormPlacement(QWidget &window, const IniFile &ini);
 

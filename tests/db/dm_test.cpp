@@ -96,6 +96,37 @@ TEST(FirstStart, AFailedCreationScriptLeavesNoHalfBuiltDatabase)
     }
 }
 
+// Attaching failed right after the file was made: that file goes with the
+// attempt, and a later connection to an existing database (the connection
+// dialog's) neither runs the creation script there nor deletes it.
+TEST(FirstStart, AFileThatCouldNotBeAttachedLeavesNoTrace)
+{
+    ScriptedResponder responder;
+    TestDir dir;
+    const QString fresh = dir.path() + u"D01_MARVEK_2026.FDB"_s;
+    TestDatabase existing;
+    DirectDb(existing.path())
+        .exec(u"INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, NOM, PRENOM, PW, LOGGED_ON, IS_BLOQUED) "
+              u"VALUES (5, 'SAMIA', 'BENALI', 'Samia', 'PW', 0, 0)"_s);
+    Identity nobody;
+    TDM dm(LocalValues(fresh, dir.path()), nobody);
+    dm.setDatabaseFileCreator([](const fb::ConnectParams &p) {
+        QFile f(p.database); // made, but no engine can attach it
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    });
+    EXPECT_FALSE(dm.ConnectDatabase());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+
+    responder.clear();
+    dm.setConnectionValues(LocalValues(existing.path(), existing.folder()));
+    EXPECT_TRUE(dm.ConnectDatabase()) << responder.texts().join(u'|').toStdString();
+    EXPECT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
+    dm.CloseDatabase();
+    ASSERT_TRUE(QFileInfo::exists(existing.path()));
+    EXPECT_EQ(DirectDb(existing.path()).count(u"T_VENDORS WHERE USER_ID = 'SAMIA'"_s), 1);
+}
+
 // An older database, made by removing what the upgrade steps add.
 struct UpgradeCase {
     const char *name;

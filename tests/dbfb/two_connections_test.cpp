@@ -168,18 +168,38 @@ TEST_P(TwoConnections, EventsPostedBeforeListeningAreNotReported)
     EXPECT_EQ(spy.at(0).at(1).toInt(), 1);
 }
 
+// The notification of a connection that detaches (or is destroyed) while it
+// is on its way is dropped: never reported, never a crash. b_ listens too, to
+// show that the notification was really sent.
 TEST_P(TwoConnections, DetachWhileListeningIsSafe)
 {
+    const QStringList names{QStringLiteral("DISCONNECT")};
+    b_.listen(names);
+    QSignalSpy other(&b_, &fb::Connection::eventReceived);
+    fb::Connection detached;
+    detached.attach(params_);
+    detached.listen(names);
+    QSignalSpy spy(&detached, &fb::Connection::eventReceived);
+    spin(300); // the first answers are the baselines, not notifications
+    a_.execute(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'DISCONNECT'; END"));
+    a_.commit();
+    QThread::msleep(300); // no event processing: the notification waits in the queue
+    detached.detach();
+    spin(300);
+    EXPECT_EQ(other.count(), 1);
+    EXPECT_EQ(spy.count(), 0) << "a detached connection reported an event";
+
     {
-        fb::Connection c;
-        c.attach(params_);
-        c.listen({QStringLiteral("DISCONNECT")});
+        fb::Connection destroyed;
+        destroyed.attach(params_);
+        destroyed.listen(names);
+        spin(300);
         a_.execute(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'DISCONNECT'; END"));
         a_.commit();
-        QThread::msleep(100); // a notification may be queued for c right now
+        QThread::msleep(300);
     }
-    spin(300); // ... and must find c gone without harm
-    SUCCEED();
+    spin(300); // the queued notification finds the connection gone
+    EXPECT_EQ(other.count(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TwoConnections, ::testing::Values(Mode::Embedded, Mode::Server), ModeName);

@@ -87,19 +87,20 @@ TEST(Folders, PrepareCreatesAndEmptiesScratchFolders)
     const QString home = d.file(QStringLiteral("home"));
     AppFolders f;
     QString err;
-    ASSERT_TRUE(PrepareFolders(home, &f, &err)) << err.toStdString();
+    ASSERT_TRUE(PrepareFolders(home, d.file(QStringLiteral("tmp")), &f, &err)) << err.toStdString();
     EXPECT_EQ(f.held, home + QStringLiteral("/Att/"));
+    EXPECT_EQ(f.temp, d.file(QStringLiteral("tmp/")));
     QFile held(f.held + QStringLiteral("Ticket_1.tlo"));
     ASSERT_TRUE(held.open(QIODevice::WriteOnly));
     held.close();
-    ASSERT_TRUE(PrepareFolders(home, &f, &err));
+    ASSERT_TRUE(PrepareFolders(home, d.file(QStringLiteral("tmp")), &f, &err));
     EXPECT_FALSE(QFile::exists(f.held + QStringLiteral("Ticket_1.tlo")));
 
     // a file where the program folder should be cannot become a folder
     QFile blocker(d.file(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(PrepareFolders(d.file(QStringLiteral("blocked")), &f, &err));
+    EXPECT_FALSE(PrepareFolders(d.file(QStringLiteral("blocked")), d.file(QStringLiteral("tmp")), &f, &err));
     EXPECT_TRUE(err.startsWith(QStringLiteral("Impossible de créer le dossier : ")));
 }
 

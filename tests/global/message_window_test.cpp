@@ -32,6 +32,10 @@ TEST(MessageWindow, DefaultAndEscapeButtons)
         }
         QTimer::singleShot(0, &w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
         EXPECT_EQ(w.exec(), c.escapeResult);
+        // the title bar's close button answers as Escape does
+        TfrmError closed(QStringLiteral("Question ?"), mkConfirmation, c.buttons);
+        QTimer::singleShot(0, &closed, [&closed] { closed.close(); });
+        EXPECT_EQ(closed.exec(), c.escapeResult) << c.defaultName;
     }
 }
 

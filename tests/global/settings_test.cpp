@@ -91,11 +91,15 @@ TEST(Settings, UnknownContentIsKeptAndWritingIsAtomic)
 {
     TestDir d;
     const QString path = d.file(QStringLiteral("TILO.INI"));
-    writeFile(path, "; note\r\n[PARAM]\r\nID_CAISSE=C02\r\nCUSTOM=keep me\r\n\r\n[OTHER]\r\nX=1\r\n");
+    const QByteArray before = "; note\r\n[PARAM]\r\nID_CAISSE=C02\r\nCUSTOM=keep me\r\n\r\n[OTHER]\r\nX=1\r\n";
+    writeFile(path, before);
     IniFile ini(path);
     ini.load();
     ini.writeBool(QStringLiteral("param"), QStringLiteral("Tactile"), true);
     ini.writeString(QStringLiteral("FRMREGLEMENT"), QStringLiteral("SF_TOP"), QStringLiteral("10"));
+    // a reader that opened the file before the save (another till reading its settings)
+    QFile reader(path);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
     ASSERT_TRUE(ini.save());
     const QByteArray text = readFile(path);
     EXPECT_TRUE(text.contains("; note"));
@@ -104,13 +108,59 @@ TEST(Settings, UnknownContentIsKeptAndWritingIsAtomic)
     EXPECT_TRUE(text.contains("Tactile=1"));
     EXPECT_TRUE(text.contains("[FRMREGLEMENT]\r\nSF_TOP=10"));
     EXPECT_EQ(text.count("[PARAM]"), 1);
+    // the new file replaced the old one whole: written in place, the reader
+    // would see the new bytes, or a mixture of both
+    EXPECT_EQ(reader.readAll(), before);
 
-    // a read-only target folder: save fails cleanly and the old file stays whole
+    // a target folder that does not exist: save fails cleanly
     IniFile broken(d.file(QStringLiteral("missing/dir/TILO.INI")));
     broken.writeString(QStringLiteral("PARAM"), QStringLiteral("A"), QStringLiteral("1"));
     QString err;
     EXPECT_FALSE(broken.save(&err));
     EXPECT_FALSE(err.isEmpty());
+}
+
+// An administrator edits TILO.INI while the till runs: saving the keys of the
+// close (or a window's placement) must not put back what the till read at
+// start-up.
+TEST(Settings, SavingKeepsKeysChangedMeanwhile)
+{
+    TestDir d;
+    const QString path = d.file(QStringLiteral("TILO.INI"));
+    writeFile(path, "[PARAM]\r\nDB_PASSWORD=old\r\nUSER_ID=SAMIA\r\nOBSOLETE=1\r\nTACTILE=0\r\n");
+    IniFile ini(path);
+    ini.load();
+    TiloSettings s;
+    s.load(ini);
+    EXPECT_EQ(s.dbPassword, QStringLiteral("old"));
+
+    writeFile(path, "[PARAM]\r\nDB_PASSWORD=new\r\nSUPERVISOR_HASH=ab$cd\r\nUSER_ID=SAMIA\r\nOBSOLETE=1\r\n"
+                    "TACTILE=1\r\n[SEC]\r\nID_VENDOR=4\r\n");
+    s.userId = QStringLiteral("KARIM");
+    s.saveAtClose(ini, QStringLiteral("/p/X.FDB"), QStringLiteral("0"), QStringLiteral("X.FDB"));
+    ini.eraseKey(QStringLiteral("PARAM"), QStringLiteral("OBSOLETE"));
+    ASSERT_TRUE(ini.save());
+
+    IniFile back(path);
+    back.load();
+    const QString P = QStringLiteral("PARAM");
+    EXPECT_EQ(back.readString(P, QStringLiteral("DB_PASSWORD")), QStringLiteral("new"));
+    EXPECT_EQ(back.readString(P, QStringLiteral("SUPERVISOR_HASH")), QStringLiteral("ab$cd"));
+    EXPECT_EQ(back.readString(P, QStringLiteral("TACTILE")), QStringLiteral("1"));
+    EXPECT_EQ(back.readInteger(QStringLiteral("SEC"), QStringLiteral("ID_VENDOR"), -1), 4);
+    EXPECT_EQ(back.readString(P, QStringLiteral("USER_ID")), QStringLiteral("KARIM")); // what was saved
+    EXPECT_EQ(back.readString(P, QStringLiteral("DB_PATH")), QStringLiteral("/p/X.FDB"));
+    EXPECT_FALSE(back.contains(P, QStringLiteral("OBSOLETE")));
+    // the object now holds what the file holds
+    EXPECT_EQ(ini.readString(P, QStringLiteral("DB_PASSWORD")), QStringLiteral("new"));
+
+    // a second save writes nothing again: a later change by hand survives it
+    writeFile(path, "[PARAM]\r\nUSER_ID=ADMIN\r\n");
+    ini.writeInteger(QStringLiteral("FRMREGLEMENT"), QStringLiteral("SF_TOP"), 5);
+    ASSERT_TRUE(ini.save());
+    back.load();
+    EXPECT_EQ(back.readString(P, QStringLiteral("USER_ID")), QStringLiteral("ADMIN"));
+    EXPECT_EQ(back.readInteger(QStringLiteral("FRMREGLEMENT"), QStringLiteral("SF_TOP"), -1), 5);
 }
 
 TEST(Settings, CorruptFilesGiveDefaults)

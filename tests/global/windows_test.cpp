@@ -6,6 +6,7 @@
 
 #include "fixtures/temp_dir.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,34 @@ TEST(WindowPlacement, SavedUnderTheWindowNameAndRestored)
     other.setGeometry(5, 6, 300, 200);
     RestoreFormPlacement(other, back);
     EXPECT_EQ(other.geometry(), QRect(5, 6, 300, 200));
+}
+
+// A shown window has a frame (two pixels on the offscreen platform, a title
+// bar under a window manager): saving and restoring it again and again must
+// leave it where it was.
+TEST(WindowPlacement, ShownFramedWindowStaysWhereItWas)
+{
+    TestDir d;
+    IniFile ini(d.file(QStringLiteral("TILO.INI")));
+    QWidget first;
+    first.setObjectName(QStringLiteral("frmReglement"));
+    first.setGeometry(40, 60, 345, 420);
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    ASSERT_NE(first.frameGeometry().topLeft(), first.geometry().topLeft()) << "the window has no frame";
+    const QRect placed = first.geometry();
+    const QRect framed = first.frameGeometry();
+    SaveFormPlacement(first, ini);
+    for (int round = 1; round <= 3; ++round) {
+        QWidget again;
+        again.setObjectName(QStringLiteral("frmReglement"));
+        RestoreFormPlacement(again, ini);
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        EXPECT_EQ(again.geometry(), placed) << "round " << round;
+        EXPECT_EQ(again.frameGeometry(), framed) << "round " << round;
+        SaveFormPlacement(again, ini);
+    }
 }
 
 TEST(PanelEditors, GreyWhenNotEditable)
@@ -82,6 +111,15 @@ TEST(SmallWindows, InfosAndProgress)
     EXPECT_EQ(infos.height(), 135);
     EXPECT_EQ(infos.pBar()->value(), 0);
     infos.hide();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        // freed while still shown, as a caller leaving by an exception does
+        TfrmInfos shown;
+        shown.show();
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     TfrmProgress progress;
     EXPECT_EQ(progress.windowTitle(), QStringLiteral("Progression"));
     EXPECT_TRUE(progress.windowFlags() & Qt::FramelessWindowHint);

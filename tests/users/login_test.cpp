@@ -149,6 +149,9 @@ TEST_F(LoginTest, ChangeOfPassword)
     identity.idVendor = 2;
     identity.userId = QStringLiteral("SAMIA");
     identity.role = Role::Vendor;
+    // an UPDATE, even to the same value, makes a new version of the row
+    const QString version = QStringLiteral("SELECT RDB$RECORD_VERSION FROM T_VENDORS WHERE ID_VENDOR=2");
+    const qint64 before = db.integer(version);
     TfrmChangePassWord dlg(*dm, identity, false, QString(), QString());
     // the same password: accepted without writing
     dlg.edOldPW()->setText(QStringLiteral(" OLD "));
@@ -156,12 +159,16 @@ TEST_F(LoginTest, ChangeOfPassword)
     dlg.btnOkClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.edOldPW()->text(), QStringLiteral("OLD")); // trimmed in place
+    db.c.commit();
+    EXPECT_EQ(db.integer(version), before) << "the row was written";
 
     TfrmChangePassWord dlg2(*dm, identity, false, QString(), QString());
     dlg2.edOldPW()->setText(QStringLiteral("OLD"));
     dlg2.edNewPW()->setText(QStringLiteral("NEW"));
     dlg2.btnOkClick();
     EXPECT_EQ(db.text(QStringLiteral("SELECT PW FROM T_VENDORS WHERE ID_VENDOR=2")), QStringLiteral("NEW"));
+    db.c.commit();
+    EXPECT_NE(db.integer(version), before); // the check sees a write when there is one
 
     // three wrong old passwords close the window
     TfrmChangePassWord dlg3(*dm, identity, false, QString(), QString());
