@@ -260,13 +260,17 @@ void TfrmReglement::buildUi()
 
     connect(edCodeClient, &QLineEdit::textChanged, this,
             [this](const QString &t) { btnOk->setEnabled(!t.trimmed().isEmpty()); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { GuardDb([this] { LookUpCustomerCard(); }); });
+    connect(btnOk, &QPushButton::clicked, this,
+            [this] { GuardDb(s_.dm.connection(), [this] { LookUpCustomerCard(); }); });
     connect(btnClient, &QPushButton::clicked, this, [this] { edCodeClient->setFocus(); });
-    connect(btnApplyRem, &QPushButton::clicked, this, [this] { GuardDb([this] { ApplyBonus(); }); });
+    connect(btnApplyRem, &QPushButton::clicked, this,
+            [this] { GuardDb(s_.dm.connection(), [this] { ApplyBonus(); }); });
     connect(edMtEspece, &QLineEdit::textChanged, this, [this] { updateChange(); });
     connect(edMtChq, &QLineEdit::textChanged, this, [this] { updateChange(); });
-    connect(btnValider, &QPushButton::clicked, this, [this] { GuardDb([this] { btnValiderClick(); }); });
-    connect(btnValidWoTicket, &QPushButton::clicked, this, [this] { GuardDb([this] { btnValidWoTicketClick(); }); });
+    connect(btnValider, &QPushButton::clicked, this,
+            [this] { GuardDb(s_.dm.connection(), [this] { btnValiderClick(); }); });
+    connect(btnValidWoTicket, &QPushButton::clicked, this,
+            [this] { GuardDb(s_.dm.connection(), [this] { btnValidWoTicketClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
@@ -435,7 +439,7 @@ void TfrmReglement::validate(bool withReceipt)
     if (!recorded_) {
         bool recorded = false;
         // whatever escapes (a lost connection, an overflow) leaves the window usable
-        const bool ran = GuardDb([&] { recorded = RecordSale(); });
+        const bool ran = GuardDb(s_.dm.connection(), [&] { recorded = RecordSale(); });
         if (!ran) {
             if (busy_) {
                 QApplication::restoreOverrideCursor();
@@ -472,7 +476,7 @@ bool TfrmReglement::RecordSale()
     if (payment_.customerId() != -1) {
         std::optional<int> category;
         bool known = false;
-        if (!GuardDb([&] {
+        if (!GuardDb(s_.dm.connection(), [&] {
                 category = cards_.CustomerCategory(payment_.customerId());
                 known = category.has_value();
             })) {
@@ -486,7 +490,7 @@ bool TfrmReglement::RecordSale()
         }
         if (*category >= 1 && *category <= 4) {
             bool goOn = false;
-            if (!GuardDb([&] { goOn = ApplyCategoryPrices(*category); }) || !goOn) {
+            if (!GuardDb(s_.dm.connection(), [&] { goOn = ApplyCategoryPrices(*category); }) || !goOn) {
                 refuse(edMtEspece);
                 return false;
             }
@@ -601,7 +605,8 @@ void TfrmReglement::PrintReceipt()
     QCoreApplication::processEvents();
     ReportDocument doc;
     // the sale is recorded whatever happens to its receipt
-    if (!GuardDb([&] { doc = RenderReceipt(s_.dm.connection(), ReceiptModelOf(s_.settings.typeTicket), v, c); }))
+    if (!GuardDb(s_.dm.connection(),
+                 [&] { doc = RenderReceipt(s_.dm.connection(), ReceiptModelOf(s_.settings.typeTicket), v, c); }))
         return;
     // the preview is a child of this window: it must take input while we wait
     setEnabled(true);
@@ -639,7 +644,7 @@ bool TfrmReglement::eventFilter(QObject *watched, QEvent *event)
     auto *k = static_cast<QKeyEvent *>(event);
     const bool ctrl = k->modifiers().testFlag(Qt::ControlModifier);
     auto handled = [&](const std::function<void()> &action) {
-        GuardDb(action);
+        GuardDb(s_.dm.connection(), action);
         return true;
     };
     switch (k->key()) {

@@ -395,7 +395,7 @@ void TfrmVente_Caisse::setMenuHandler(const QString &entryName, std::function<vo
         a->setEnabled(true);
         disconnect(a, &QAction::triggered, this, nullptr);
         connect(a, &QAction::triggered, this, [this, key = entryName.toUpper()] {
-            GuardDb([&] { menuHandlers_.value(key)(); });
+            GuardDb(s_.dm.connection(), [&] { menuHandlers_.value(key)(); });
             focusCode();
         });
     }
@@ -405,7 +405,8 @@ void TfrmVente_Caisse::wireCommands()
 {
     auto onClick = [this](const QString &name, auto fn) {
         if (auto *b = findChild<QPushButton *>(name))
-            connect(b, &QPushButton::clicked, this, [this, fn] { GuardDb([&] { (this->*fn)(); }); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, fn] { GuardDb(s_.dm.connection(), [&] { (this->*fn)(); }); });
     };
     onClick(QStringLiteral("btn_Enter"), &TfrmVente_Caisse::btn_EnterClick);
     onClick(QStringLiteral("btn_Plus"), &TfrmVente_Caisse::btnPlusClick);
@@ -486,7 +487,7 @@ void TfrmVente_Caisse::wireCommands()
         if (QAction *a = actions_.value(name.toUpper())) {
             a->setEnabled(true);
             connect(a, &QAction::triggered, this, [this, fn] {
-                GuardDb(fn);
+                GuardDb(s_.dm.connection(), fn);
                 focusCode();
             });
         }
@@ -511,7 +512,7 @@ void TfrmVente_Caisse::wireCommands()
         sc->setContext(Qt::WindowShortcut);
         connect(sc, &QShortcut::activated, this, [this, fn] {
             if (loggedIn_)
-                GuardDb(fn);
+                GuardDb(s_.dm.connection(), fn);
         });
     };
     key(QKeySequence(Qt::Key_F8), [this] { btnDeleteClick(); });
@@ -532,7 +533,7 @@ bool TfrmVente_Caisse::startSession()
     s_.settings.userId = login.lastLoginName();
     loggedIn_ = true;
 
-    bool ok = GuardDb([&] {
+    bool ok = GuardDb(s_.dm.connection(), [&] {
         fb::Connection &db = s_.dm.connection();
         shop_ = LoadShopIdentity(db, s_.shopName);
         params_ = LoadCounterParams(db);
@@ -562,7 +563,7 @@ bool TfrmVente_Caisse::startSession()
     applyMenuRights();
 
     // databases made by an older script lack the extra-barcode table
-    GuardDb([&] {
+    GuardDb(s_.dm.connection(), [&] {
         try {
             s_.dm.connection().execute(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART ID_INTEGER NOT NULL,   CODE_B CHAR_20)"));
             s_.dm.CommitOrRestore();
@@ -851,17 +852,17 @@ bool TfrmVente_Caisse::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress) {
             auto *ke = static_cast<QKeyEvent *>(event);
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                GuardDb([this] { btn_EnterClick(); });
+                GuardDb(s_.dm.connection(), [this] { btn_EnterClick(); });
                 return true;
             }
             // the window's shortcuts need an active window; a bare X server never activates it
             if (loggedIn_ && ke->modifiers() == Qt::NoModifier) {
                 if (ke->key() == Qt::Key_F10) {
-                    GuardDb([this] { btnValiderClick(); });
+                    GuardDb(s_.dm.connection(), [this] { btnValiderClick(); });
                     return true;
                 }
                 if (ke->key() == Qt::Key_F8) {
-                    GuardDb([this] { btnDeleteClick(); });
+                    GuardDb(s_.dm.connection(), [this] { btnDeleteClick(); });
                     return true;
                 }
                 if (ke->key() == Qt::Key_F2) {
@@ -1016,7 +1017,7 @@ void TfrmVente_Caisse::closeEvent(QCloseEvent *e)
     if (!closingDone_) {
         bool mayClose = true;
         if (loggedIn_)
-            GuardDb([&] { mayClose = confirmClose(); });
+            GuardDb(s_.dm.connection(), [&] { mayClose = confirmClose(); });
         if (!mayClose) {
             e->ignore();
             return;

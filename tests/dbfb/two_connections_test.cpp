@@ -54,7 +54,7 @@ QString countSql()
 
 TEST_P(TwoConnections, EachSeesTheOthersCommittedRows)
 {
-    fb::Statement &countA = a_.cached(countSql());
+    auto countA = a_.cached(countSql());
     ASSERT_TRUE(countA.executeAndFetch());
     EXPECT_EQ(countA.getInt(QStringLiteral("N")), 0);
     countA.close();
