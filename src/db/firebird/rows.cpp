@@ -397,7 +397,7 @@ bool RowSet::sameValue(qsizetype row, int column, const RowSet &other, qsizetype
 
 void RowSet::clear()
 {
-    d_->blocks.clear();
+    std::vector<Impl::Block>().swap(d_->blocks);
     d_->count = 0;
 }
 
