@@ -95,7 +95,9 @@ void ListQuery::close()
 
 bool ListQuery::canFetchMore() const
 {
-    return open_ && statement_ && statement_->isOpen();
+    // A cursor whose attachment went (the database closed under the list)
+    // still owes its rows: the next fetch says so instead of ending quietly.
+    return open_ && statement_ && (statement_->isOpen() || !statement_->isValid());
 }
 
 void ListQuery::mapColumns()
@@ -112,6 +114,9 @@ int ListQuery::fetchMore(int rows)
 {
     if (!canFetchMore() || rows <= 0)
         return 0;
+    if (!statement_->isValid())
+        misuse(QStringLiteral("La liste n'est plus reliée à la base de données : fermez-la et ouvrez-la à nouveau."),
+               statement_->sql());
     const auto added = statement_->fetchInto(*rows_, rows);
     mapColumns();
     return int(added);
