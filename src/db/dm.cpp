@@ -431,8 +431,22 @@ bool TDM::isConnected() const
 
 bool TDM::CommitOrRestore()
 {
+    return commitReported([this] { MARVEK_.commit(); });
+}
+
+bool TDM::CommitOrRestore(fb::UnitOfWork &work)
+{
+    if (work.isNested()) {
+        work.commit();
+        return true;
+    }
+    return commitReported([&work] { work.commit(); });
+}
+
+bool TDM::commitReported(const std::function<void()> &commit)
+{
     try {
-        MARVEK_.commit();
+        commit();
         return true;
     } catch (const fb::CommitInDoubt &) {
         MARVEK_.rollback(); // drops the dead handle; the commit itself may have happened
@@ -443,16 +457,6 @@ bool TDM::CommitOrRestore()
         ShowMessageWindow(kCommitFailedMessage, mkError, mbOKOnly);
         return false;
     }
-}
-
-bool TDM::CommitOrRestore(fb::UnitOfWork &work)
-{
-    if (work.isNested()) {
-        work.commit();
-        return true;
-    }
-    work.release();
-    return CommitOrRestore();
 }
 
 void TDM::commitSilently() noexcept

@@ -164,6 +164,7 @@ private:
     void startListening();
     std::optional<int> accessOf(const QString &menuEntry, int vendor);
     void commitSilently() noexcept;
+    bool commitReported(const std::function<void()> &commit);
 
     DbConnectionValues values_;
     const Identity &identity_;
