@@ -196,6 +196,19 @@ TEST_F(EmbeddedDbTest, ReadingTransactionIsReadOnlyReadCommittedAndEndsWithItsOw
     }
     EXPECT_EQ(isolation(&readOnly), -1) << "no transaction left behind by its owner";
 
+    // a statement of the connection run in a reading transaction keeps its row
+    // once that transaction is gone, not its cursor
+    db_.execute(QStringLiteral("INSERT INTO T (ID, MEMO) VALUES (1, 'mémo')"));
+    db_.execute(QStringLiteral("INSERT INTO T (ID, MEMO) VALUES (2, 'autre')"));
+    db_.commit();
+    auto memo = db_.prepare(QStringLiteral("SELECT MEMO FROM T ORDER BY ID"));
+    {
+        fb::ReadTransaction brief(db_);
+        ASSERT_TRUE(memo->executeAndFetch(brief));
+    }
+    EXPECT_EQ(memo->getString(0), QStringLiteral("mémo"));
+    EXPECT_THROW(memo->next(), fb::UsageError);
+
     fb::ReadTransaction reader(db_);
     auto q = reader.prepare(QStringLiteral("SELECT ID FROM PARENT"));
     db_.detach(); // ends it with the attachment

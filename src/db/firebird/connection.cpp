@@ -328,7 +328,9 @@ isc_tr_handle *Connection::Impl::transaction()
 void Connection::Impl::closeCursors(ReadTransaction::Impl *in) noexcept
 {
     for (Statement::Impl *s : statements) {
-        if (s->cursorOpen && s->cursorReader == in) {
+        if (s->cursorReader != in)
+            continue;
+        if (s->cursorOpen) {
             if (s->handle && db) {
                 Status st;
                 isc_dsql_free_statement(&st, &s->handle, DSQL_close);
@@ -336,7 +338,9 @@ void Connection::Impl::closeCursors(ReadTransaction::Impl *in) noexcept
             s->cursorOpen = false;
             s->closedByCommit = true;
         }
-        // The current row stays readable: its values are in our buffers.
+        // The current row stays readable: its values are in our buffers. A
+        // reading transaction's statements forget it, which may be gone soon.
+        s->cursorReader = nullptr;
     }
 }
 

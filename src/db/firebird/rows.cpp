@@ -289,7 +289,8 @@ int RowSet::columnIndex(const QString &name) const
 
 RowSet::Kind RowSet::kind(int column) const
 {
-    d_->check(0, column);
+    if (column < 0 || column >= columnCount())
+        ThrowUsage(QStringLiteral("Colonne %1 hors limites").arg(column));
     return d_->columns[size_t(column)].kind;
 }
 
