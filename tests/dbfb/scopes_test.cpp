@@ -203,8 +203,8 @@ TEST_F(EmbeddedDbTest, ReadingTransactionIsReadOnlyReadCommittedAndEndsWithItsOw
     db_.commit();
     auto memo = db_.prepare(QStringLiteral("SELECT MEMO FROM T ORDER BY ID"));
     {
-        fb::ReadTransaction brief(db_);
-        ASSERT_TRUE(memo->executeAndFetch(brief));
+        fb::ReadTransaction shortLived(db_);
+        ASSERT_TRUE(memo->executeAndFetch(shortLived));
     }
     EXPECT_EQ(memo->getString(0), QStringLiteral("mémo"));
     EXPECT_THROW(memo->next(), fb::UsageError);

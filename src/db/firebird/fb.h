@@ -157,7 +157,8 @@ public:
 
     // The first column of the first row, through the cached statement (its
     // cursor closed again); nullopt when no row comes back or the value is
-    // NULL. T: qint64, int, Money, QString, QDate, QTime or QDateTime.
+    // NULL. T: qint64, int, Money, QString, QDate, QTime or QDateTime. For SQL
+    // written in the program: each text stays prepared, values go in `params`.
     //     db.value<qint64>(u"SELECT COUNT(*) FROM FENT_CS WHERE ID_FACT=:ID_FACT"_s, {{u"ID_FACT"_s, id}})
     template <typename T> std::optional<T> value(const QString &sql, const Params &params = {});
 
@@ -207,9 +208,9 @@ private:
 // The outermost unit on a connection commits the connection's transaction.
 // A unit opened while another is active is nested: it stands on a savepoint,
 // its commit() hands its part to the enclosing unit, and dying uncommitted
-// undoes its own part only. A unit opened on a transaction that already holds
-// work done outside any unit stands on a savepoint too, so that its failure
-// leaves that work as it was.
+// undoes its own part only. A unit opened while the transaction is already
+// open (work done outside any unit may be in it) stands on a savepoint too,
+// so that its failure leaves that work as it was.
 class UnitOfWork {
 public:
     explicit UnitOfWork(Connection &c);
@@ -301,7 +302,7 @@ public:
     // Whether two cells (of this set and another with the same columns) hold the same value.
     bool sameValue(qsizetype row, int column, const RowSet &other, qsizetype otherRow) const;
 
-    // Drops the rows (the columns stay until the next fetch of another statement).
+    // Drops the rows; the next fetch lays the columns out again.
     void clear();
     // Bytes held for the rows: row slots and text, with the blocks' spare room.
     std::size_t memoryBytes() const;
