@@ -23,6 +23,8 @@ const char kTpb[] = {isc_tpb_version3,
                      0,
                      0,
                      0};
+const char kReadOnlyTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait};
 
 XSQLDA *allocate(std::vector<std::uint64_t> &mem, int n)
 {
@@ -69,7 +71,7 @@ void Check::operator()(ISC_STATUS rc, const std::string &what)
     throw std::runtime_error(msg);
 }
 
-Db::Db(const QString &path, const QString &user, const QString &password)
+Db::Db(const QString &path, const QString &user, const QString &password, Kind kind) : kind_(kind)
 {
     QByteArray dpb;
     dpb += char(isc_dpb_version1);
@@ -98,8 +100,12 @@ Db::~Db()
 
 isc_tr_handle *Db::tr()
 {
-    if (!tr_)
-        ck(isc_start_transaction(ck.st, &tr_, 1, &db_, sizeof kTpb, kTpb), "start");
+    if (!tr_) {
+        if (kind_ == Kind::ReadOnly)
+            ck(isc_start_transaction(ck.st, &tr_, 1, &db_, sizeof kReadOnlyTpb, kReadOnlyTpb), "start");
+        else
+            ck(isc_start_transaction(ck.st, &tr_, 1, &db_, sizeof kTpb, kTpb), "start");
+    }
     return &tr_;
 }
 

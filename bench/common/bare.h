@@ -23,11 +23,14 @@ struct Check {
     void operator()(ISC_STATUS rc, const std::string &what);
 };
 
-// An attachment with one read-committed transaction, as the layer starts it.
+// An attachment with one read-committed transaction, as the layer starts it:
+// read-write with a lock time-out for the connection's current transaction,
+// or read-only as the layer's reading transactions (lists).
 class Db {
 public:
+    enum class Kind { ReadWrite, ReadOnly };
     explicit Db(const QString &path, const QString &user = QStringLiteral("SYSDBA"),
-                const QString &password = QStringLiteral("plumtrees"));
+                const QString &password = QStringLiteral("plumtrees"), Kind kind = Kind::ReadWrite);
     ~Db();
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
@@ -43,6 +46,7 @@ public:
 private:
     isc_db_handle db_ = 0;
     isc_tr_handle tr_ = 0;
+    Kind kind_;
 };
 
 // A prepared statement with described input and output buffers.

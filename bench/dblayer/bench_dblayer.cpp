@@ -99,7 +99,7 @@ void BM_Layer(benchmark::State &state)
                   price = QStringLiteral("PRICE"), vat = QStringLiteral("VAT");
     size_t i = 0;
     for (auto _ : state) {
-        fb::Statement &q = db.cached(kLookup);
+        auto q = db.cached(kLookup);
         q.setString(code, codes[i++ & 4095]);
         if (!q.executeAndFetch())
             state.SkipWithError("article not found");

@@ -164,7 +164,7 @@ void report(const Progress &progress, const QString &text)
 
 void fillArticles(fb::Connection &c, const ShopLayout &lay, const QDate &today)
 {
-    fb::Statement &ins = c.cached(QStringLiteral(
+    auto ins = c.cached(QStringLiteral(
         "INSERT INTO FART (ID_ART, CODE_B, REF, ID_FAM, DESIG, UM, QT_ST, P_HA, P_VENTE, TVA, PV1, PV2, PV3, PV4, "
         "VISIBLE, DATEC, NOT_FIDEL, FAVORIS) VALUES (:ID_ART, :CODE_B, :REF, :ID_FAM, :DESIG, :UM, :QT_ST, :P_HA, "
         ":P_VENTE, :TVA, :PV1, :PV2, :PV3, :PV4, 1, :DATEC, :NOT_FIDEL, 0)"));
@@ -199,7 +199,7 @@ void fillArticles(fb::Connection &c, const ShopLayout &lay, const QDate &today)
 
 void fillExtraBarcodes(fb::Connection &c, const ShopLayout &lay)
 {
-    fb::Statement &ins = c.cached(
+    auto ins = c.cached(
         QStringLiteral("INSERT INTO CODE_B (ID_CODE_B, ID_ART, CODE_B) VALUES (:ID_CODE_B, :ID_ART, :CODE_B)"));
     Batch batch(c);
     for (int n = 0; n < lay.size().extraBarcodes; ++n) {
@@ -214,8 +214,8 @@ void fillExtraBarcodes(fb::Connection &c, const ShopLayout &lay)
 
 void fillBands(fb::Connection &c, const ShopLayout &lay)
 {
-    fb::Statement &ins = c.cached(QStringLiteral("INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, PRIX) "
-                                                 "VALUES (:ID_PRICE, :ID_ART, :QTE_MIN, :QTE_MAX, :PRIX)"));
+    auto ins = c.cached(QStringLiteral("INSERT INTO T_OTHER_PRICE (ID_PRICE, ID_ART, QTE_MIN, QTE_MAX, PRIX) "
+                                       "VALUES (:ID_PRICE, :ID_ART, :QTE_MIN, :QTE_MAX, :PRIX)"));
     Batch batch(c);
     int idPrice = 0;
     for (int k = 0; k < lay.bandArticles(); ++k) {
@@ -237,8 +237,8 @@ void fillBands(fb::Connection &c, const ShopLayout &lay)
 
 void fillPromotions(fb::Connection &c, const ShopLayout &lay, const QDate &today)
 {
-    fb::Statement &ins = c.cached(QStringLiteral("INSERT INTO T_PROMO (ID_PROMO, ID_ART, DATE_D, DATE_F, QTE, PRIX) "
-                                                 "VALUES (:ID_PROMO, :ID_ART, :DATE_D, :DATE_F, 1, :PRIX)"));
+    auto ins = c.cached(QStringLiteral("INSERT INTO T_PROMO (ID_PROMO, ID_ART, DATE_D, DATE_F, QTE, PRIX) "
+                                       "VALUES (:ID_PROMO, :ID_ART, :DATE_D, :DATE_F, 1, :PRIX)"));
     Batch batch(c);
     int idPromo = 0;
     for (int k = 0; k < lay.promoArticles(); ++k) {
@@ -264,7 +264,7 @@ void fillPromotions(fb::Connection &c, const ShopLayout &lay, const QDate &today
 
 void fillCustomers(fb::Connection &c, const ShopLayout &lay, const QDate &today)
 {
-    fb::Statement &ins = c.cached(
+    auto ins = c.cached(
         QStringLiteral("INSERT INTO FCL (ID_CLIENT, NOM, ID_CAT, VILLE, TEL, CODE_B, NB_POINT, DATEC, BLACKLIST) "
                        "VALUES (:ID_CLIENT, :NOM, :ID_CAT, :VILLE, :TEL, :CODE_B, :NB_POINT, :DATEC, '0')"));
     Batch batch(c);
@@ -287,7 +287,7 @@ void fillCustomers(fb::Connection &c, const ShopLayout &lay, const QDate &today)
 
 void fillVendorsAndParams(fb::Connection &c)
 {
-    fb::Statement &v = c.cached(
+    auto v = c.cached(
         QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, PW, NOM, PRENOM, LOGGED_ON, IS_BLOQUED, ID_CAISSE) "
                        "VALUES (:ID_VENDOR, :USER_ID, :PW, :NOM, :PRENOM, 0, 0, :ID_CAISSE)"));
     // The manager's row is the one a new database gets at the first login.
@@ -319,12 +319,11 @@ void fillVendorsAndParams(fb::Connection &c)
 // A year of tickets up to the day before `today`, about seven lines each.
 void fillTickets(fb::Connection &c, const ShopLayout &lay, const QDate &today, const Progress &progress)
 {
-    fb::Statement &head = c.cached(QStringLiteral(
+    auto head = c.cached(QStringLiteral(
         "INSERT INTO FENT_CS (ID_FACT, ID_CAISSE, ID_VENDOR, DFACT, ID_CLIENT, HFACT, NO_CHQ, MT_REM, MT_CHQ, MT_ESP, "
         "ORIGINE) VALUES (:ID_FACT, :ID_CAISSE, :ID_VENDOR, :DFACT, :ID_CLIENT, :HFACT, '', 0, 0, :MT_ESP, '0')"));
-    fb::Statement &line =
-        c.cached(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, P_HA, PROMO) "
-                                "VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :P_UNIT, :P_HA, 0)"));
+    auto line = c.cached(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, P_HA, PROMO) "
+                                        "VALUES (:ID_FACT, :NUM, :ID_ART, :QTE, :P_UNIT, :P_HA, 0)"));
     const int total = lay.size().ticketLines;
     const int articles = lay.size().articles;
     int written = 0;

@@ -17,7 +17,7 @@ CustomerCards::CustomerCards(TDM &dm, LoyaltyRules rules) : dm_(dm), rules_(rule
 
 std::optional<CustomerCard> CustomerCards::LookUpCustomerCard(const QString &code)
 {
-    fb::Statement &q = dm_.connection().cached(kCard);
+    auto q = dm_.connection().cached(kCard);
     q.setString(QStringLiteral("CODE_B"), code);
     if (!q.executeAndFetch())
         return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<CustomerCard> CustomerCards::LookUpCustomerCard(const QString &cod
 Money CustomerCards::RecomputePoints(int idClient)
 {
     fb::Connection &db = dm_.connection();
-    fb::Statement &q = db.cached(kTakings);
+    auto q = db.cached(kTakings);
     // FENT_CS keeps the customer number as text
     q.setString(QStringLiteral("ID_CLIENT"), QString::number(idClient));
     Money takings;
@@ -46,7 +46,7 @@ Money CustomerCards::RecomputePoints(int idClient)
         q.close();
     }
     const Money points = PointsForTakings(takings, rules_.caPoint);
-    fb::Statement &u = db.cached(kStorePoints);
+    auto u = db.cached(kStorePoints);
     u.setMoney(QStringLiteral("NB_POINT"), points);
     u.setInt(QStringLiteral("ID_CLIENT"), idClient);
     u.execute();
@@ -56,7 +56,7 @@ Money CustomerCards::RecomputePoints(int idClient)
 
 std::optional<int> CustomerCards::CustomerCategory(int idClient)
 {
-    fb::Statement &q = dm_.connection().cached(kCategory);
+    auto q = dm_.connection().cached(kCategory);
     q.setInt(QStringLiteral("ID_CLIENT"), idClient);
     if (!q.executeAndFetch())
         return std::nullopt;

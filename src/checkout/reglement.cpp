@@ -126,7 +126,8 @@ bool renderReceipt(const PaymentServices &s, const ReceiptValues &v, ReportDocum
     c.lineReturn = s.settings.lineReturn;
     c.now = s.clock.now();
     QCoreApplication::processEvents();
-    return GuardDb([&] { doc = RenderReceipt(s.dm.connection(), ReceiptModelOf(s.settings.typeTicket), v, c); });
+    return GuardDb(s.dm.connection(),
+                   [&] { doc = RenderReceipt(s.dm.connection(), ReceiptModelOf(s.settings.typeTicket), v, c); });
 }
 
 } // namespace
@@ -311,13 +312,17 @@ void TfrmReglement::buildUi()
 
     connect(edCodeClient, &QLineEdit::textChanged, this,
             [this](const QString &t) { btnOk->setEnabled(!t.trimmed().isEmpty()); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { GuardDb([this] { LookUpCustomerCard(); }); });
+    connect(btnOk, &QPushButton::clicked, this,
+            [this] { GuardDb(s_.dm.connection(), [this] { LookUpCustomerCard(); }); });
     connect(btnClient, &QPushButton::clicked, this, [this] { edCodeClient->setFocus(); });
-    connect(btnApplyRem, &QPushButton::clicked, this, [this] { GuardDb([this] { ApplyBonus(); }); });
+    connect(btnApplyRem, &QPushButton::clicked, this,
+            [this] { GuardDb(s_.dm.connection(), [this] { ApplyBonus(); }); });
     connect(edMtEspece, &QLineEdit::textChanged, this, [this] { updateChange(); });
     connect(edMtChq, &QLineEdit::textChanged, this, [this] { updateChange(); });
-    connect(btnValider, &QPushButton::clicked, this, [this] { GuardDb([this] { btnValiderClick(); }); });
-    connect(btnValidWoTicket, &QPushButton::clicked, this, [this] { GuardDb([this] { btnValidWoTicketClick(); }); });
+    connect(btnValider, &QPushButton::clicked, this,
+            [this] { GuardDb(s_.dm.connection(), [this] { btnValiderClick(); }); });
+    connect(btnValidWoTicket, &QPushButton::clicked, this,
+            [this] { GuardDb(s_.dm.connection(), [this] { btnValidWoTicketClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
@@ -487,7 +492,7 @@ void TfrmReglement::validate(bool withReceipt)
     if (!recorded_) {
         bool recorded = false;
         // whatever escapes (a lost connection, an overflow) leaves the window usable
-        const bool ran = GuardDb([&] { recorded = RecordSale(); });
+        const bool ran = GuardDb(s_.dm.connection(), [&] { recorded = RecordSale(); });
         if (!ran) {
             if (busy_) {
                 QApplication::restoreOverrideCursor();
@@ -524,7 +529,7 @@ bool TfrmReglement::RecordSale()
     int category = 0;
     if (payment_.customerId() != -1) {
         std::optional<int> cat;
-        if (!GuardDb([&] { cat = cards_.CustomerCategory(payment_.customerId()); })) {
+        if (!GuardDb(s_.dm.connection(), [&] { cat = cards_.CustomerCategory(payment_.customerId()); })) {
             refuse(edMtEspece);
             return false;
         }
@@ -536,7 +541,7 @@ bool TfrmReglement::RecordSale()
         category = *cat;
     }
     bool goOn = false;
-    if (!GuardDb([&] { goOn = ApplyCategoryPrices(category); }) || !goOn) {
+    if (!GuardDb(s_.dm.connection(), [&] { goOn = ApplyCategoryPrices(category); }) || !goOn) {
         refuse(edMtEspece);
         return false;
     }
@@ -737,7 +742,7 @@ bool TfrmReglement::eventFilter(QObject *watched, QEvent *event)
     auto *k = static_cast<QKeyEvent *>(event);
     const bool ctrl = k->modifiers().testFlag(Qt::ControlModifier);
     auto handled = [&](const std::function<void()> &action) {
-        GuardDb(action);
+        GuardDb(s_.dm.connection(), action);
         return true;
     };
     switch (k->key()) {

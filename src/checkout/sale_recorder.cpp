@@ -97,7 +97,7 @@ bool SaleRecorder::settle(int customerId, SaleOutcome &out)
     fb::Connection &db = dm_.connection();
     const QString kFind = QStringLiteral("SELECT COUNT(*) FROM FENT_CS WHERE ID_FACT=:ID_FACT");
     auto find = [&] {
-        fb::Statement &q = db.cached(kFind);
+        auto q = db.cached(kFind);
         q.setInt(QStringLiteral("ID_FACT"), idFact_);
         const bool found = q.executeAndFetch() && q.getInt(0) > 0;
         q.close();
@@ -138,7 +138,7 @@ bool SaleRecorder::settle(int customerId, SaleOutcome &out)
     out.idFact = idFact_;
     out.at = lastAt_;
     if (customerId > 0) {
-        fb::Statement &r = db.cached(kReadPoints);
+        auto r = db.cached(kReadPoints);
         r.setInt(QStringLiteral("ID_CLIENT"), customerId);
         if (r.executeAndFetch()) {
             out.customerPoints = r.getMoney(QStringLiteral("NB_POINT"));
@@ -241,7 +241,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
     lastAt_ = out.at;
 
     const PaymentSplit split = SplitPayment(payment.due, payment.discount, payment.cheque, payment.chequeRef);
-    fb::Statement &h = db.cached(sale_sql::kInsertHeader);
+    auto h = db.cached(sale_sql::kInsertHeader);
     h.setInt(QStringLiteral("ID_FACT"), idFact_);
     h.setString(QStringLiteral("ID_CAISSE"), idCaisse_);
     h.setInt(QStringLiteral("ID_VENDOR"), identity_.idVendor);
@@ -274,7 +274,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
     std::vector<size_t> order(lines.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a].idArt < lines[b].idArt; });
-    fb::Statement &d = db.cached(sale_sql::kInsertLine);
+    auto d = db.cached(sale_sql::kInsertLine);
     for (const size_t i : order) {
         const SaleLine &l = lines[i];
         d.setInt(QStringLiteral("ID_FACT"), idFact_);
@@ -294,7 +294,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
     if (payment.discount > Money()) {
         if (idBonus_ < 0)
             idBonus_ = dm_.NextGeneratorValue(QStringLiteral("GEN_ID_BONUS"));
-        fb::Statement &b = db.cached(kInsertBonus);
+        auto b = db.cached(kInsertBonus);
         b.setInt(QStringLiteral("ID_BONUS"), idBonus_);
         b.setInt(QStringLiteral("ID_FACT"), idFact_);
         b.setInt(QStringLiteral("ID_CLIENT"), client);
@@ -306,7 +306,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
         // a bonus without points behind it would be given away
         bool spent = payment.bonusPoints > Money();
         if (spent) {
-            fb::Statement &s = db.cached(kSpendPoints);
+            auto s = db.cached(kSpendPoints);
             s.setMoney(QStringLiteral("SPENT"), payment.bonusPoints);
             s.setInt(QStringLiteral("ID_CLIENT"), client);
             s.execute();
@@ -321,12 +321,12 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
 
     const Money earned = PointsForTakings(payment.due, rules_.caPoint);
     if (earned > Money()) {
-        fb::Statement &e = db.cached(kEarnPoints);
+        auto e = db.cached(kEarnPoints);
         e.setMoney(QStringLiteral("EARNED"), earned);
         e.setInt(QStringLiteral("ID_CLIENT"), client);
         e.execute();
     }
-    fb::Statement &r = db.cached(kReadPoints);
+    auto r = db.cached(kReadPoints);
     r.setInt(QStringLiteral("ID_CLIENT"), client);
     if (r.executeAndFetch()) {
         out.customerPoints = r.getMoney(QStringLiteral("NB_POINT"));
@@ -334,7 +334,7 @@ void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayme
     }
     if (earned > Money() && out.customerPoints.isNegative()) {
         out.customerPoints = rebuildPoints(client);
-        fb::Statement &w = db.cached(kStorePoints);
+        auto w = db.cached(kStorePoints);
         w.setMoney(QStringLiteral("NB_POINT"), out.customerPoints);
         w.setInt(QStringLiteral("ID_CLIENT"), client);
         w.execute();
@@ -347,7 +347,7 @@ Money SaleRecorder::rebuildPoints(int idClient)
 {
     fb::Connection &db = dm_.connection();
     const QString client = QString::number(idClient);
-    fb::Statement &last = db.cached(kLastDiscount);
+    auto last = db.cached(kLastDiscount);
     last.setString(QStringLiteral("ID_CLIENT"), client);
     QDate since(1900, 1, 1);
     if (last.executeAndFetch()) {
@@ -355,7 +355,7 @@ Money SaleRecorder::rebuildPoints(int idClient)
             since = last.getDate(QStringLiteral("DFACT"));
         last.close();
     }
-    fb::Statement &sum = db.cached(kTakingsSince);
+    auto sum = db.cached(kTakingsSince);
     sum.setString(QStringLiteral("ID_CLIENT"), client);
     sum.setDate(QStringLiteral("DFACT"), since);
     Money total;

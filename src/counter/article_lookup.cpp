@@ -48,7 +48,7 @@ ArticleLookup::ArticleLookup(fb::Connection &db, int priceCategory)
 
 std::optional<ArticleRow> ArticleLookup::byCode(const QString &code)
 {
-    fb::Statement &q = db_.cached(byCodeSql_);
+    auto q = db_.cached(byCodeSql_);
     q.setString(QStringLiteral("CODE_B"), code);
     if (!q.executeAndFetch())
         return std::nullopt;
@@ -59,7 +59,7 @@ std::optional<ArticleRow> ArticleLookup::byCode(const QString &code)
 
 std::optional<ArticleRow> ArticleLookup::byId(int idArt)
 {
-    fb::Statement &q = db_.cached(byIdSql_);
+    auto q = db_.cached(byIdSql_);
     q.setInt(QStringLiteral("ID_ART"), idArt);
     if (!q.executeAndFetch())
         return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<ArticleRow> ArticleLookup::byId(int idArt)
 
 std::optional<int> ArticleLookup::extraBarcode(const QString &code)
 {
-    fb::Statement &q = db_.cached(kExtraBarcode);
+    auto q = db_.cached(kExtraBarcode);
     q.setString(QStringLiteral("CODE_B"), code);
     if (!q.executeAndFetch())
         return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<int> ArticleLookup::extraBarcode(const QString &code)
 
 Money ArticleLookup::alternativePrice(int idArt, Money quantity)
 {
-    fb::Statement &q = db_.cached(kOtherPrice);
+    auto q = db_.cached(kOtherPrice);
     q.setInt(QStringLiteral("ID_ART"), idArt);
     q.setMoney(QStringLiteral("QTE"), quantity);
     if (!q.executeAndFetch())
@@ -93,7 +93,7 @@ Money ArticleLookup::alternativePrice(int idArt, Money quantity)
 
 std::optional<Money> ArticleLookup::promotion(int idArt, const QDate &day)
 {
-    fb::Statement &q = db_.cached(kPromo);
+    auto q = db_.cached(kPromo);
     q.setInt(QStringLiteral("ID_ART"), idArt);
     q.setDate(QStringLiteral("DAY_DATE"), day);
     if (!q.executeAndFetch())

@@ -431,7 +431,7 @@ void TfrmVente_Caisse::menuShortcut(const QString &entryName)
     const std::function<void()> handler = menuHandlers_.value(entryName.toUpper());
     if (!handler)
         return; // its window is not there yet
-    GuardDb(handler);
+    GuardDb(s_.dm.connection(), handler);
     focusCode();
 }
 
@@ -442,7 +442,7 @@ void TfrmVente_Caisse::setMenuHandler(const QString &entryName, std::function<vo
         a->setEnabled(true);
         disconnect(a, &QAction::triggered, this, nullptr);
         connect(a, &QAction::triggered, this, [this, key = entryName.toUpper()] {
-            GuardDb([&] { menuHandlers_.value(key)(); });
+            GuardDb(s_.dm.connection(), [&] { menuHandlers_.value(key)(); });
             focusCode();
         });
     }
@@ -452,7 +452,8 @@ void TfrmVente_Caisse::wireCommands()
 {
     auto onClick = [this](const QString &name, auto fn) {
         if (auto *b = findChild<QPushButton *>(name))
-            connect(b, &QPushButton::clicked, this, [this, fn] { GuardDb([&] { (this->*fn)(); }); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, fn] { GuardDb(s_.dm.connection(), [&] { (this->*fn)(); }); });
     };
     onClick(QStringLiteral("btn_Enter"), &TfrmVente_Caisse::btn_EnterClick);
     onClick(QStringLiteral("btn_Plus"), &TfrmVente_Caisse::btnPlusClick);
@@ -548,7 +549,7 @@ void TfrmVente_Caisse::wireCommands()
         sc->setContext(Qt::WindowShortcut);
         connect(sc, &QShortcut::activated, this, [this, fn] {
             if (loggedIn_)
-                GuardDb(fn);
+                GuardDb(s_.dm.connection(), fn);
         });
     };
     key(QKeySequence(Qt::Key_F8), [this] { btnDeleteClick(); });
@@ -579,14 +580,12 @@ bool TfrmVente_Caisse::startSession()
     loggedIn_ = true;
 
     // Every step below that reads the database ends the start-up cleanly when it fails.
-    if (!GuardDb(
-            [&] {
-                fb::Connection &db = s_.dm.connection();
-                shop_ = LoadShopIdentity(db, s_.shopName);
-                params_ = LoadCounterParams(db);
-                s_.clock.start(s_.dm.ServerDateTime());
-            },
-            &s_.dm.connection()))
+    if (!GuardDb(s_.dm.connection(), [&] {
+            fb::Connection &db = s_.dm.connection();
+            shop_ = LoadShopIdentity(db, s_.shopName);
+            params_ = LoadCounterParams(db);
+            s_.clock.start(s_.dm.ServerDateTime());
+        }))
         return abandonSession();
     // price changes allowed: the three top buttons keep their row, otherwise two share it
     btnModif->setVisible(params_.modifyPxInTilo);
@@ -607,11 +606,11 @@ bool TfrmVente_Caisse::startSession()
     lIP->setText(s_.workstationAddress);
     updateVendorLabel();
     s_.dm.setMenuEntryPredicate(MainMenuHasEntry);
-    if (!GuardDb([&] { applyMenuRights(); }, &s_.dm.connection()))
+    if (!GuardDb(s_.dm.connection(), [&] { applyMenuRights(); }))
         return abandonSession();
 
     // databases made by an older script lack the extra-barcode table
-    GuardDb([&] {
+    GuardDb(s_.dm.connection(), [&] {
         try {
             s_.dm.connection().execute(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART "
                                                       "ID_INTEGER NOT NULL,   CODE_B CHAR_20)"));
@@ -941,7 +940,7 @@ bool TfrmVente_Caisse::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress) {
             auto *ke = static_cast<QKeyEvent *>(event);
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                GuardDb([this] { btn_EnterClick(); });
+                GuardDb(s_.dm.connection(), [this] { btn_EnterClick(); });
                 return true;
             }
             // the window's shortcuts need an active window; a bare X server never activates it
@@ -956,11 +955,11 @@ bool TfrmVente_Caisse::eventFilter(QObject *watched, QEvent *event)
             }
             if (loggedIn_ && ke->modifiers() == Qt::NoModifier) {
                 if (ke->key() == Qt::Key_F10) {
-                    GuardDb([this] { btnValiderClick(); });
+                    GuardDb(s_.dm.connection(), [this] { btnValiderClick(); });
                     return true;
                 }
                 if (ke->key() == Qt::Key_F8) {
-                    GuardDb([this] { btnDeleteClick(); });
+                    GuardDb(s_.dm.connection(), [this] { btnDeleteClick(); });
                     return true;
                 }
                 if (ke->key() == Qt::Key_F2) {
@@ -1122,7 +1121,7 @@ void TfrmVente_Caisse::closeEvent(QCloseEvent *e)
     if (!closingDone_) {
         bool mayClose = true;
         if (loggedIn_)
-            GuardDb([&] { mayClose = confirmClose(); });
+            GuardDb(s_.dm.connection(), [&] { mayClose = confirmClose(); });
         if (!mayClose) {
             e->ignore();
             return;

@@ -143,7 +143,7 @@ bool TDM::ConnectDatabase()
     if (connectionDialog && !inConnectionDialog_) {
         inConnectionDialog_ = true;
         bool connected = false;
-        GuardDb([&] { connected = connectionDialog(); });
+        GuardDb(MARVEK_, [&] { connected = connectionDialog(); });
         inConnectionDialog_ = false;
         if (!connected || !MARVEK_.isAttached())
             return false;
@@ -451,9 +451,27 @@ bool TDM::isConnected() const
 
 bool TDM::CommitOrRestore()
 {
-    try {
-        MARVEK_.commit();
+    return commitReported([this] { MARVEK_.commit(); });
+}
+
+bool TDM::CommitOrRestore(fb::UnitOfWork &work)
+{
+    if (work.isNested()) {
+        work.commit();
         return true;
+    }
+    return commitReported([&work] { work.commit(); });
+}
+
+bool TDM::commitReported(const std::function<void()> &commit)
+{
+    try {
+        commit();
+        return true;
+    } catch (const fb::CommitInDoubt &) {
+        MARVEK_.rollback(); // drops the dead handle; the commit itself may have happened
+        ShowMessageWindow(kCommitInDoubtMessage, mkError, mbOKOnly);
+        return false;
     } catch (const fb::Error &) {
         MARVEK_.rollback();
         ShowMessageWindow(kCommitFailedMessage, mkError, mbOKOnly);
@@ -478,7 +496,7 @@ QString TDM::NextGeneratorValueSql(const QString &generator)
 qint64 TDM::NextGeneratorValue(const QString &generator)
 {
     requireIdentifier(generator);
-    fb::Statement &st = MARVEK_.cached(NextGeneratorValueSql(generator));
+    auto st = MARVEK_.cached(NextGeneratorValueSql(generator));
     st.executeAndFetch();
     const qint64 value = st.getInt(QStringLiteral("NUM"));
     st.close();
@@ -487,8 +505,7 @@ qint64 TDM::NextGeneratorValue(const QString &generator)
 
 QDateTime TDM::ServerDateTime()
 {
-    fb::Statement &st =
-        MARVEK_.cached(QStringLiteral("SELECT (CAST('NOW' AS TIMESTAMP)) AS FB_DATE FROM RDB$DATABASE "));
+    auto st = MARVEK_.cached(QStringLiteral("SELECT (CAST('NOW' AS TIMESTAMP)) AS FB_DATE FROM RDB$DATABASE "));
     st.executeAndFetch();
     const QDateTime now = st.getDateTime(QStringLiteral("FB_DATE"));
     st.close();
@@ -579,7 +596,7 @@ Money TDM::StockAtDate(int idArt, const QDate &date)
 
 QString TDM::ArticleDesignation(int idArt)
 {
-    fb::Statement &st = MARVEK_.cached(QStringLiteral("SELECT DESIG FROM FART WHERE ID_ART=:ID_ART"));
+    auto st = MARVEK_.cached(QStringLiteral("SELECT DESIG FROM FART WHERE ID_ART=:ID_ART"));
     st.setInt(QStringLiteral("ID_ART"), idArt);
     if (!st.executeAndFetch())
         return QStringLiteral("??????");
@@ -693,24 +710,21 @@ bool TDM::IsLoggedOnToday(int vendor)
 
 void TDM::OnDisconnectEvent(const QString &)
 {
-    GuardDb(
-        [this] {
-            auto mine = MARVEK_.prepare(
-                QStringLiteral("SELECT ID_USER FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
-            mine->setInt(QStringLiteral("ID_USER"), identity_.idVendor).setString(QStringLiteral("PGM"), kProgramCode);
-            if (!mine->executeAndFetch())
-                return; // meant for another till
-            mine->close();
-            auto remove =
-                MARVEK_.prepare(QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
-            remove->setInt(QStringLiteral("ID_USER"), identity_.idVendor)
-                .setString(QStringLiteral("PGM"), kProgramCode);
-            remove->execute();
-            CommitOrRestore();
-            ShowInformation(QStringLiteral("YOU WILL BE DISCONNECTED !"));
-            if (MARVEK_.inTransaction())
-                commitSilently();
-            emit disconnectRequested();
-        },
-        &MARVEK_);
+    GuardDb(MARVEK_, [this] {
+        auto mine = MARVEK_.prepare(
+            QStringLiteral("SELECT ID_USER FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+        mine->setInt(QStringLiteral("ID_USER"), identity_.idVendor).setString(QStringLiteral("PGM"), kProgramCode);
+        if (!mine->executeAndFetch())
+            return; // meant for another till
+        mine->close();
+        auto remove =
+            MARVEK_.prepare(QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+        remove->setInt(QStringLiteral("ID_USER"), identity_.idVendor).setString(QStringLiteral("PGM"), kProgramCode);
+        remove->execute();
+        CommitOrRestore();
+        ShowInformation(QStringLiteral("YOU WILL BE DISCONNECTED !"));
+        if (MARVEK_.inTransaction())
+            commitSilently();
+        emit disconnectRequested();
+    });
 }

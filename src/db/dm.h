@@ -47,6 +47,10 @@ struct SecurRow {
 
 inline const QString kCommitFailedMessage =
     QStringLiteral("Les informations n'ont pas été enregistrées ! Elles ont été restaurées.");
+// The connection went during the commit: whether it reached the server is unknown.
+inline const QString kCommitInDoubtMessage =
+    QStringLiteral("La connexion à la base de données a été perdue pendant l'enregistrement : on ne sait pas si "
+                   "les informations ont été enregistrées.\rVérifiez-les avant de les saisir à nouveau.");
 inline const QString kProgramCode = QStringLiteral("C"); // PGM of this program in the log tables
 
 class TDM : public QObject {
@@ -79,7 +83,13 @@ public:
     bool isConnected() const;
 
     // Commits; a failed commit is rolled back and reported. False on failure.
+    // A connection lost during the commit is told as such (kCommitInDoubtMessage):
+    // the data may have reached the server, nothing was restored.
     bool CommitOrRestore();
+    // Ends a unit of work on this module's connection the same way: the
+    // outermost commits (a failure reported as above), a nested one hands its
+    // part to the enclosing unit.
+    bool CommitOrRestore(fb::UnitOfWork &work);
 
     qint64 NextGeneratorValue(const QString &generator);
     static QString NextGeneratorValueSql(const QString &generator);
@@ -160,6 +170,7 @@ private:
     void startListening();
     std::optional<int> accessOf(const QString &menuEntry, int vendor);
     void commitSilently() noexcept;
+    bool commitReported(const std::function<void()> &commit);
 
     DbConnectionValues values_;
     const Identity &identity_;

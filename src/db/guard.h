@@ -1,6 +1,7 @@
 #pragma once
 // The one guard of event handlers that touch the database: nothing thrown by
-// a handler may cross the Qt event loop.
+// a handler may cross the Qt event loop, and nothing a failed handler began
+// may reach a later commit.
 
 #include <functional>
 
@@ -10,8 +11,9 @@ class Connection;
 
 inline constexpr const char16_t *kOverflowMessage = u"Le montant dépasse la capacité de calcul !";
 
-// Runs `body`. A database error shows Firebird's message, an overflow or any
-// other standard exception its own message, SilentAbort nothing. With a
-// connection, a failure also rolls back its open transaction, so that a later
-// commit never publishes half of what the handler did. False on failure.
-bool GuardDb(const std::function<void()> &body, fb::Connection *rollbackOnFailure = nullptr);
+// Runs `body`, a handler working on `db`. When it fails, what it began and
+// did not commit is rolled back (the connection's open transaction; only the
+// handler's own part when it runs inside a unit of work), then a database error shows Firebird's message (a commit
+// whose outcome is unknown shows kCommitInDoubtMessage), an overflow or any other standard exception its own message,
+// SilentAbort nothing. False on failure.
+bool GuardDb(fb::Connection &db, const std::function<void()> &body);

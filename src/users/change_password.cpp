@@ -1,9 +1,10 @@
 #include "users/change_password.h"
 
+#include "db/dm.h"
 #include "db/guard.h"
 #include "global/window_helpers.h"
-#include "users/password.h"
 #include "platform/external_programs.h"
+#include "users/password.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -55,7 +56,7 @@ TfrmChangePassWord::TfrmChangePassWord(TDM &dm, const Identity &identity, bool t
     auto *kbd = buttons.keyboard;
     kbd->setVisible(touchScreen);
     lay->addWidget(box);
-    connect(ok, &QPushButton::clicked, this, [this] { GuardDb([this] { btnOkClick(); }); });
+    connect(ok, &QPushButton::clicked, this, [this, &db = dm.connection()] { GuardDb(db, [this] { btnOkClick(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(kbd, &QPushButton::clicked, this,
             [programFolder, oskProgram] { StartOnScreenKeyboard(programFolder, oskProgram); });

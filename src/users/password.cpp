@@ -1,7 +1,8 @@
 #include "users/password.h"
 
-#include "global/settings.h"
+#include "db/dm.h"
 #include "db/guard.h"
+#include "global/settings.h"
 #include "global/window_helpers.h"
 #include "platform/external_programs.h"
 
@@ -28,7 +29,8 @@ PasswordButtons AddPasswordButtons(QDialogButtonBox &box)
 
 TfrmPassWord::TfrmPassWord(TDM &dm, Identity &identity, const TiloSettings &settings, const QString &databasePath,
                            const QString &programFolder, QWidget *parent)
-    : QDialog(parent), service_(dm, identity, settings.supervisorHash), settings_(settings), programFolder_(programFolder)
+    : QDialog(parent), db_(dm.connection()), service_(dm, identity, settings.supervisorHash), settings_(settings),
+      programFolder_(programFolder)
 {
     setObjectName(QStringLiteral("frmPassWord"));
     setWindowTitle(QStringLiteral("Mot de passe"));
@@ -65,7 +67,7 @@ TfrmPassWord::TfrmPassWord(TDM &dm, Identity &identity, const TiloSettings &sett
     status->showMessage(databasePath);
     status->setSizeGripEnabled(false);
     lay->addWidget(status);
-    connect(ok, &QPushButton::clicked, this, [this] { GuardDb([this] { btnOkClick(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { GuardDb(db_, [this] { btnOkClick(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnClavier_, &QPushButton::clicked, this,
             [this] { StartOnScreenKeyboard(programFolder_, settings_.oskProgram); });
@@ -84,7 +86,7 @@ void TfrmPassWord::showEvent(QShowEvent *e)
     cmbUserId_->setVisible(touch);
     btnClavier_->setVisible(touch);
     QStringList names;
-    if (!GuardDb([&] { names = service_.prepare(); })) {
+    if (!GuardDb(db_, [&] { names = service_.prepare(); })) {
         reject();
         return;
     }

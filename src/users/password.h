@@ -10,6 +10,9 @@ class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+namespace fb {
+class Connection;
+}
 struct TiloSettings;
 
 // "OK    " (default), "Annuler" and "Clavier", as both password windows show them.
@@ -40,6 +43,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    fb::Connection &db_;
     LoginService service_;
     const TiloSettings &settings_;
     QString programFolder_;

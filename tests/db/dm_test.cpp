@@ -541,12 +541,10 @@ TEST_F(DataModuleTest, GuardShowsTheErrorAndDropsHalfDoneWork)
 {
     connectModule();
     fb::Connection &c = dm_->connection();
-    const bool ok = GuardDb(
-        [&] {
-            c.prepare(u"INSERT INTO NET_R (MT_NET) VALUES (1)"_s)->execute();
-            c.prepare(u"INSERT INTO NO_SUCH_TABLE (X) VALUES (1)"_s)->execute();
-        },
-        &c);
+    const bool ok = GuardDb(c, [&] {
+        c.prepare(u"INSERT INTO NET_R (MT_NET) VALUES (1)"_s)->execute();
+        c.prepare(u"INSERT INTO NO_SUCH_TABLE (X) VALUES (1)"_s)->execute();
+    });
     EXPECT_FALSE(ok);
     ASSERT_EQ(responder_.messages().size(), 1u);
     EXPECT_TRUE(responder_.messages()[0].text.contains(u"NO_SUCH_TABLE"_s))
@@ -559,26 +557,31 @@ TEST_F(DataModuleTest, GuardShowsTheErrorAndDropsHalfDoneWork)
 TEST(Guard, ReportsEachKindOfFailure)
 {
     ScriptedResponder responder;
+    fb::Connection unattached;
     struct Case {
         const char *name;
         std::function<void()> body;
         bool ok;
-        const char16_t *message; // nullptr: no message
+        QString message; // empty: no message
     };
     const Case cases[] = {
-        {"success", [] {}, true, nullptr},
-        {"silent abort", [] { throw SilentAbort(); }, false, nullptr},
-        {"overflow", [] { (void)(Money::fromRaw(INT64_MAX) + Money::fromUnits(1)); }, false, kOverflowMessage},
+        {"success", [] {}, true, {}},
+        {"silent abort", [] { throw SilentAbort(); }, false, {}},
+        {"overflow", [] { (void)(Money::fromRaw(INT64_MAX) + Money::fromUnits(1)); }, false,
+         QString::fromUtf16(kOverflowMessage)},
         {"database error", [] { throw fb::Error(u"lock conflict on no wait transaction"_s, -901, 335544345); }, false,
-         u"lock conflict on no wait transaction"},
-        {"other error", [] { throw std::runtime_error("disque plein"); }, false, u"disque plein"},
+         u"lock conflict on no wait transaction"_s},
+        {"commit of unknown outcome",
+         [] { throw fb::CommitInDoubt(u"Error writing data to the connection."_s, -902, 335544727); }, false,
+         kCommitInDoubtMessage},
+        {"other error", [] { throw std::runtime_error("disque plein"); }, false, u"disque plein"_s},
     };
     for (const Case &c : cases) {
         responder.clear();
-        EXPECT_EQ(GuardDb(c.body), c.ok) << c.name;
-        if (c.message) {
+        EXPECT_EQ(GuardDb(unattached, c.body), c.ok) << c.name;
+        if (!c.message.isEmpty()) {
             ASSERT_EQ(responder.messages().size(), 1u) << c.name;
-            EXPECT_EQ(responder.messages()[0].text, QString::fromUtf16(c.message)) << c.name;
+            EXPECT_EQ(responder.messages()[0].text, c.message) << c.name;
         } else {
             EXPECT_TRUE(responder.messages().empty()) << c.name;
         }

@@ -93,17 +93,35 @@ TEST_F(EmbeddedDbTest, AffectedRowsReturningAndProcedures)
     EXPECT_EQ(block->getInt(QStringLiteral("Y")), 10);
 }
 
-TEST_F(EmbeddedDbTest, CachedStatementsAreReusedAndDieWithTheAttachment)
+TEST_F(EmbeddedDbTest, CachedStatementsAreLentToOneScopeAtATimeAndDieWithTheAttachment)
 {
-    const QString sql = QStringLiteral("SELECT CODE FROM PARENT WHERE ID = :ID");
-    fb::Statement &a = db_.cached(sql);
-    fb::Statement &b = db_.cached(sql);
-    EXPECT_EQ(&a, &b);
+    const QString sql = QStringLiteral("SELECT CODE FROM PARENT WHERE ID >= :ID ORDER BY ID");
     db_.execute(QStringLiteral("INSERT INTO PARENT (ID, CODE) VALUES (1, 'UN')"));
-    a.setInt(QStringLiteral("ID"), 1);
-    ASSERT_TRUE(a.executeAndFetch());
-    EXPECT_EQ(a.getString(QStringLiteral("CODE")), QStringLiteral("UN"));
+    db_.execute(QStringLiteral("INSERT INTO PARENT (ID, CODE) VALUES (2, 'DEUX')"));
     db_.commit();
+    auto serverStatements = [&] {
+        return *db_.value<qint64>(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS "
+                                                 "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    };
+    {
+        auto a = db_.cached(sql);
+        a.setInt(QStringLiteral("ID"), 1);
+        ASSERT_TRUE(a.executeAndFetch());
+        EXPECT_EQ(a.getString(QStringLiteral("CODE")), QStringLiteral("UN"));
+        // a second user of the same statement would move the first one's cursor
+        EXPECT_THROW(db_.cached(sql), fb::UsageError);
+    } // the lease ends with a row left: its cursor closes
+    db_.commit();
+    const qint64 before = serverStatements();
+    for (int i = 0; i < 3; ++i) {
+        auto again = db_.cached(sql);
+        EXPECT_FALSE(again.next()) << "the cursor of the scope before is closed, not carried over";
+        again.setInt(QStringLiteral("ID"), 2);
+        ASSERT_TRUE(again.executeAndFetch());
+        EXPECT_EQ(again.getString(QStringLiteral("CODE")), QStringLiteral("DEUX"));
+    }
+    db_.commit();
+    EXPECT_EQ(serverStatements(), before) << "the same prepared statement each time";
 
     auto own = db_.prepare(sql);
     db_.detach();
@@ -111,7 +129,7 @@ TEST_F(EmbeddedDbTest, CachedStatementsAreReusedAndDieWithTheAttachment)
     EXPECT_THROW(own->execute(), fb::UsageError); // outlived its attachment: refused, no crash
     EXPECT_THROW(db_.prepare(sql), fb::UsageError);
     db_.attach(params_);
-    fb::Statement &c = db_.cached(sql);
+    auto c = db_.cached(sql);
     c.setInt(QStringLiteral("ID"), 1);
     ASSERT_TRUE(c.executeAndFetch());
     EXPECT_EQ(c.getString(QStringLiteral("CODE")), QStringLiteral("UN")); // committed before detach
@@ -244,16 +262,17 @@ TEST_F(EmbeddedDbTest, UnitOfWorkUndoesItsPartOnly)
     EXPECT_EQ(countRows(db_, QStringLiteral("CHILD")), 0);
 }
 
-TEST_F(EmbeddedDbTest, UnitOfWorkWhoseTransactionEndedLeavesTheNextOneAlone)
+TEST_F(EmbeddedDbTest, UnitOfWorkEndingUncommittedAfterACommitInsideItUndoesWhatFollowed)
 {
     {
         fb::UnitOfWork work(db_);
         db_.execute(QStringLiteral("INSERT INTO PARENT (ID) VALUES (1)"));
-        db_.commit();
+        db_.commit(); // published: stays
         db_.execute(QStringLiteral("INSERT INTO PARENT (ID) VALUES (2)"));
-    } // unreleased, but its savepoint went with the committed transaction
+    } // uncommitted: the second insert must not wait for someone else's commit
+    EXPECT_FALSE(db_.inTransaction());
     db_.commit();
-    EXPECT_EQ(countRows(db_, QStringLiteral("PARENT")), 2);
+    EXPECT_EQ(countRows(db_, QStringLiteral("PARENT")), 1);
 }
 
 TEST_F(EmbeddedDbTest, ErrorsCarryFirebirdsDiagnostics)

@@ -54,7 +54,7 @@ QString countSql()
 
 TEST_P(TwoConnections, EachSeesTheOthersCommittedRows)
 {
-    fb::Statement &countA = a_.cached(countSql());
+    auto countA = a_.cached(countSql());
     ASSERT_TRUE(countA.executeAndFetch());
     EXPECT_EQ(countA.getInt(QStringLiteral("N")), 0);
     countA.close();
@@ -114,6 +114,39 @@ TEST_P(TwoConnections, SameRowUpdatedTwiceIsRetryable)
     auto sel = a_.prepare(QStringLiteral("SELECT CODE FROM PARENT WHERE ID = 1"));
     ASSERT_TRUE(sel->executeAndFetch());
     EXPECT_EQ(sel->getString(QStringLiteral("CODE")), QStringLiteral("FROM B"));
+}
+
+TEST_P(TwoConnections, AnOpenReadingCursorNeverHoldsAWriterBack)
+{
+    for (int id = 1; id <= 300; ++id)
+        a_.execute(QStringLiteral("INSERT INTO PARENT (ID, CODE) VALUES (%1, 'R%1')").arg(id));
+    a_.commit();
+    fb::ReadTransaction reader(a_);
+    auto list = reader.prepare(QStringLiteral("SELECT ID, CODE FROM PARENT ORDER BY ID"));
+    list->execute();
+    ASSERT_TRUE(list->next());
+
+    // the other connection does not wait at all: it would fail at the first lock
+    fb::Connection writer;
+    fb::ConnectParams p = params_;
+    p.lockTimeoutSeconds = 0;
+    writer.attach(p);
+    EXPECT_NO_THROW({
+        writer.execute(QStringLiteral("UPDATE PARENT SET CODE = 'changé ' || ID WHERE ID <= 150"));
+        writer.execute(QStringLiteral("DELETE FROM PARENT WHERE ID = 300"));
+        writer.execute(QStringLiteral("INSERT INTO PARENT (ID, CODE) VALUES (301, 'new')"));
+        writer.commit();
+    });
+    // and neither does the reader's own connection
+    EXPECT_NO_THROW({
+        a_.execute(QStringLiteral("UPDATE PARENT SET CODE = 'ici' WHERE ID = 2"));
+        a_.commit();
+    });
+    // and the cursor goes on to its end (one row gone, one come: read committed)
+    int rows = 1;
+    while (list->next())
+        ++rows;
+    EXPECT_EQ(rows, 300);
 }
 
 TEST_P(TwoConnections, PostedEventReachesTheOtherConnectionOnTheUiThread)

@@ -71,7 +71,7 @@ void eventAst(void *arg, ISC_USHORT length, const ISC_UCHAR *updated)
         (length && updated) ? QByteArray(reinterpret_cast<const char *>(updated), length) : QByteArray();
     Connection *c = it->second;
     QMetaObject::invokeMethod(
-        c, [c, key, bytes] { c->impl()->onEventNotification(key, bytes); }, Qt::QueuedConnection);
+        c, [c, key, bytes] { Internals::of(*c)->onEventNotification(key, bytes); }, Qt::QueuedConnection);
 }
 
 // Counts of an event parameter block, in the order of its names.
@@ -146,6 +146,11 @@ void Connection::detach() noexcept
         s->conn = nullptr;
     }
     d.statements.clear();
+    for (ReadTransaction::Impl *r : std::vector<ReadTransaction::Impl *>(d.readers)) {
+        r->end();
+        r->conn = nullptr;
+    }
+    d.readers.clear();
     rollback();
     Status st;
     isc_detach_database(&st, &d.db);
@@ -162,15 +167,29 @@ bool Connection::inTransaction() const
     return d_->tr != 0;
 }
 
+bool Connection::inUnitOfWork() const
+{
+    return d_->activeUnits > 0;
+}
+
 void Connection::commit()
 {
     Impl &d = *d_;
     if (!d.tr)
         return;
-    d.closeCursors();
+    d.closeCursors(nullptr);
     Status st;
-    if (isc_commit_transaction(&st, &d.tr))
-        ThrowStatus(st); // the transaction stays open: the caller rolls back
+    if (isc_commit_transaction(&st, &d.tr)) {
+        // The transaction stays open: the caller rolls back.
+        try {
+            ThrowStatus(st);
+        } catch (const CommitInDoubt &) {
+            throw;
+        } catch (const ConnectionLost &e) {
+            // The request may have reached the server before the connection went.
+            throw CommitInDoubt(e.message(), e.sqlCode(), e.gdsCode(), e.sql());
+        }
+    }
     d.tr = 0;
 }
 
@@ -179,7 +198,7 @@ void Connection::rollback() noexcept
     Impl &d = *d_;
     if (!d.tr)
         return;
-    d.closeCursors();
+    d.closeCursors(nullptr);
     Status st;
     isc_rollback_transaction(&st, &d.tr);
     // Even when the rollback failed (connection gone) the handle is useless now.
@@ -188,26 +207,23 @@ void Connection::rollback() noexcept
 
 std::unique_ptr<Statement> Connection::prepare(const QString &sql)
 {
-    return std::unique_ptr<Statement>(new Statement(PrepareStatement(d_.get(), sql, true)));
+    return Internals::make(PrepareStatement(d_.get(), sql, true));
 }
 
-Statement &Connection::cached(const QString &sql)
+StatementLease Connection::cached(const QString &sql)
 {
     auto &cache = d_->cache;
-    const auto it = cache.find(sql);
-    if (it != cache.end())
-        return *it->second;
-    std::unique_ptr<Statement> s(new Statement(PrepareStatement(d_.get(), sql, true)));
-    Statement &ref = *s;
-    cache.emplace(sql, std::move(s));
-    return ref;
+    auto it = cache.find(sql);
+    if (it == cache.end())
+        it = cache.emplace(sql, PrepareStatement(d_.get(), sql, true)).first;
+    return StatementLease(it->second);
 }
 
 void Connection::execute(const QString &sql)
 {
-    Statement s(PrepareStatement(d_.get(), sql, false));
-    s.execute();
-    s.close();
+    const auto s = Internals::make(PrepareStatement(d_.get(), sql, false));
+    s->execute();
+    s->close();
 }
 
 void Connection::executeScript(const QString &script)
@@ -309,9 +325,11 @@ isc_tr_handle *Connection::Impl::transaction()
     return &tr;
 }
 
-void Connection::Impl::closeCursors() noexcept
+void Connection::Impl::closeCursors(ReadTransaction::Impl *in) noexcept
 {
     for (Statement::Impl *s : statements) {
+        if (s->cursorReader != in)
+            continue;
         if (s->cursorOpen) {
             if (s->handle && db) {
                 Status st;
@@ -320,7 +338,9 @@ void Connection::Impl::closeCursors() noexcept
             s->cursorOpen = false;
             s->closedByCommit = true;
         }
-        // The current row stays readable: its values are in our buffers.
+        // The current row stays readable: its values are in our buffers. A
+        // reading transaction's statements forget it, which may be gone soon.
+        s->cursorReader = nullptr;
     }
 }
 
@@ -374,42 +394,150 @@ void Connection::Impl::onEventNotification(quintptr key, const QByteArray &updat
     }
 }
 
-// ---- unit of work -------------------------------------------------------
+// ---- units of work -----------------------------------------------------
 
 UnitOfWork::UnitOfWork(Connection &c) : c_(c)
 {
-    Connection::Impl *d = c.impl();
+    Connection::Impl *d = Internals::of(c);
     d->ensureAttached();
-    name_ = QStringLiteral("TILO_UOW_%1").arg(++d->savepointCounter);
-    d->executeImmediate(QStringLiteral("SAVEPOINT ") + name_);
+    nested_ = d->activeUnits > 0;
+    // Work already in the transaction, whether an enclosing unit's or done
+    // outside any unit, is kept by a savepoint; a transaction of its own is
+    // rolled back whole.
+    if (d->tr) {
+        savepoint_ = QStringLiteral("TILO_UOW_%1").arg(++d->savepointCounter);
+        d->executeImmediate(QStringLiteral("SAVEPOINT ") + savepoint_);
+    } else {
+        d->transaction();
+    }
     generation_ = d->generation;
+    ++d->activeUnits;
 }
 
 UnitOfWork::~UnitOfWork()
 {
     if (done_)
         return;
-    Connection::Impl *d = c_.impl();
-    // The transaction that held the savepoint already ended: nothing of it is left to undo.
-    if (!d->db || !d->tr || d->generation != generation_)
+    finish();
+    Connection::Impl *d = Internals::of(c_);
+    if (!d->db || !d->tr)
         return;
+    // A transaction begun since (a commit inside the unit) holds only what
+    // ran inside the unit: it goes whole.
+    if (savepoint_.isEmpty() || d->generation != generation_) {
+        c_.rollback();
+        return;
+    }
     try {
-        d->executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
-        d->executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + name_ + QStringLiteral(" ONLY"));
+        d->executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
+        d->executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_ + QStringLiteral(" ONLY"));
     } catch (...) {
         // The part already done must not reach a later commit.
         c_.rollback();
     }
 }
 
+void UnitOfWork::finish()
+{
+    done_ = true;
+    Connection::Impl *d = Internals::of(c_);
+    if (d->activeUnits > 0)
+        --d->activeUnits;
+}
+
+void UnitOfWork::commit()
+{
+    if (done_)
+        throw UsageError(QStringLiteral("Unité de travail déjà terminée"), 0, 0);
+    if (nested_) {
+        release();
+        return;
+    }
+    c_.commit(); // on failure the unit stays open and rolls back when it ends
+    finish();
+}
+
 void UnitOfWork::release()
 {
     if (done_)
         return;
-    done_ = true;
-    Connection::Impl *d = c_.impl();
-    if (d->db && d->tr && d->generation == generation_)
-        d->executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + name_ + QStringLiteral(" ONLY"));
+    Connection::Impl *d = Internals::of(c_);
+    if (!savepoint_.isEmpty() && d->db && d->tr && d->generation == generation_)
+        d->executeImmediate(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_ + QStringLiteral(" ONLY"));
+    finish();
+}
+
+// ---- reading transactions ---------------------------------------------------
+
+void ReadTransaction::Impl::begin()
+{
+    if (!conn)
+        ThrowUsage(QStringLiteral("Base de données non connectée"));
+    conn->ensureAttached();
+    // Read only and read committed: it sees each commit as it happens, takes
+    // no lock, and Firebird lets garbage collection go past it.
+    const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    Status st;
+    if (isc_start_transaction(&st, &tr, 1, &conn->db, static_cast<unsigned short>(sizeof tpb), tpb))
+        ThrowStatus(st);
+    if (std::find(conn->readers.begin(), conn->readers.end(), this) == conn->readers.end())
+        conn->readers.push_back(this);
+}
+
+void ReadTransaction::Impl::end() noexcept
+{
+    if (!tr)
+        return;
+    if (conn)
+        conn->closeCursors(this);
+    Status st;
+    if (isc_commit_transaction(&st, &tr)) {
+        Status ignore;
+        isc_rollback_transaction(&ignore, &tr);
+    }
+    tr = 0;
+}
+
+ReadTransaction::ReadTransaction(Connection &c) : c_(c), d_(std::make_shared<Impl>())
+{
+    d_->conn = Internals::of(c);
+    d_->begin();
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    d_->end();
+    if (d_->conn) {
+        auto &list = d_->conn->readers;
+        list.erase(std::remove(list.begin(), list.end(), d_.get()), list.end());
+    }
+    d_->conn = nullptr;
+}
+
+bool ReadTransaction::isActive() const
+{
+    return d_->tr != 0;
+}
+
+void ReadTransaction::end() noexcept
+{
+    d_->end();
+}
+
+void ReadTransaction::restart()
+{
+    d_->end();
+    d_->conn = Internals::of(c_);
+    d_->begin();
+}
+
+std::unique_ptr<Statement> ReadTransaction::prepare(const QString &sql)
+{
+    if (!d_->tr || !d_->conn)
+        ThrowUsage(QStringLiteral("Transaction de lecture terminée"), sql);
+    auto s = PrepareStatement(d_->conn, sql, true, &d_->tr);
+    s->boundReader = d_;
+    return Internals::make(std::move(s));
 }
 
 } // namespace fb

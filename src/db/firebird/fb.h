@@ -5,7 +5,9 @@
 //
 // One Connection holds one current transaction, started on first use as read
 // committed (record version, wait, with a lock timeout) and started again
-// after every commit or rollback.
+// after every commit or rollback. Writes go through it, inside a UnitOfWork.
+// Readers that must outlive the commits of others (list windows) run in a
+// ReadTransaction of their own on the same attachment.
 
 #include "global/money.h"
 
@@ -17,9 +19,12 @@
 #include <QStringList>
 #include <QTime>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace fb {
@@ -45,6 +50,13 @@ private:
 class ConnectionLost : public Error {
     using Error::Error;
 };
+// The connection went while a commit was on its way: the server may have
+// committed or not. Nothing is known until the data is read back once
+// attached again. A ConnectionLost, so that code which settles a lost
+// connection by reading back catches both.
+class CommitInDoubt : public ConnectionLost {
+    using ConnectionLost::ConnectionLost;
+};
 // "Retry may help": update conflict, deadlock, lock timeout.
 class RetryableError : public Error {
     using Error::Error;
@@ -67,6 +79,30 @@ class UsageError : public Error {
     using Error::Error;
 };
 
+// ---- values of named parameters ------------------------------------------
+// NULL, an integer, Money, text, a date, a time or a timestamp.
+class Value {
+public:
+    Value() = default; // NULL
+    template <typename I, std::enable_if_t<std::is_integral_v<I>, int> = 0> Value(I v) : v_(qint64(v)) {}
+    Value(Money v) : v_(v) {}
+    Value(const QString &v) : v_(v) {}
+    Value(const char16_t *v) : v_(QString::fromUtf16(v)) {}
+    Value(const QDate &v) : v_(v) {}
+    Value(const QTime &v) : v_(v) {}
+    Value(const QDateTime &v) : v_(v) {}
+    bool isNull() const { return v_.index() == 0; }
+
+private:
+    friend class Statement;
+    std::variant<std::monostate, qint64, Money, QString, QDate, QTime, QDateTime> v_;
+};
+struct Param {
+    QString name;
+    Value value;
+};
+using Params = std::vector<Param>;
+
 // ---- connection ---------------------------------------------------------
 struct ConnectParams {
     QString database; // "/path/X.FDB" (embedded) or "host:/path/X.FDB" / "host/port:path" (server)
@@ -77,6 +113,8 @@ struct ConnectParams {
 };
 
 class Statement;
+class StatementLease;
+struct Internals;
 
 class Connection : public QObject {
     Q_OBJECT
@@ -93,21 +131,36 @@ public:
     static void createDatabase(const ConnectParams &params, int pageSize = 4096, const QString &defaultCharset = {});
 
     void attach(const ConnectParams &params);
-    // Rolls back an open transaction, drops listeners and statements, detaches. Never throws.
+    // Rolls back an open transaction, ends the reading transactions, drops
+    // listeners and statements, detaches. Never throws.
     void detach() noexcept;
     bool isAttached() const;
     const ConnectParams &params() const { return params_; }
 
     // Current transaction.
     bool inTransaction() const;
-    void commit();            // no-op without a transaction
-    void rollback() noexcept; // no-op without a transaction; never throws
+    // No-op without a transaction. A connection lost during the commit
+    // throws CommitInDoubt; any other failure leaves the transaction open
+    // for the caller to roll back.
+    void commit();
+    void rollback() noexcept;  // no-op without a transaction; never throws
+    bool inUnitOfWork() const; // a UnitOfWork is active on this connection
 
-    // Prepared statements. `prepare` makes a new one; `cached` keeps one per
-    // SQL text for the life of the attachment (lookups run at every scan).
-    // The returned reference stays valid until detach().
+    // Prepared statements. `prepare` makes a new one, owned by the caller.
+    // `cached` keeps one per SQL text for the life of the attachment (lookups
+    // run at every scan) and hands it out as a lease for the caller's scope:
+    //     auto q = db.cached(sql);   // q is the statement until the scope ends
+    // The lease closes its cursor when it ends; while it lives, asking for
+    // the same SQL again throws UsageError instead of sharing the cursor.
     std::unique_ptr<Statement> prepare(const QString &sql);
-    Statement &cached(const QString &sql);
+    StatementLease cached(const QString &sql);
+
+    // The first column of the first row, through the cached statement (its
+    // cursor closed again); nullopt when no row comes back or the value is
+    // NULL. T: qint64, int, Money, QString, QDate, QTime or QDateTime. For SQL
+    // written in the program: each text stays prepared, values go in `params`.
+    //     db.value<qint64>(u"SELECT COUNT(*) FROM FENT_CS WHERE ID_FACT=:ID_FACT"_s, {{u"ID_FACT"_s, id}})
+    template <typename T> std::optional<T> value(const QString &sql, const Params &params = {});
 
     // Executes one statement without parameters (DDL included). DDL, here
     // or through a Statement, is committed as soon as it ran (with whatever
@@ -129,35 +182,136 @@ public:
     void listen(const QStringList &eventNames);
     void stopListening() noexcept;
 
-    // Opaque handles for code inside db/firebird only.
     struct Impl;
-    Impl *impl() const { return d_.get(); }
 
 signals:
     void eventReceived(const QString &name, int count);
 
 private:
+    friend struct Internals; // the files of db/firebird reach the handles through it
     std::unique_ptr<Impl> d_;
     ConnectParams params_;
 };
 
-// A savepoint-backed unit of work: statements run between construction and
-// release() belong together. If the object dies without release() (an
-// exception went through), what they did is rolled back, so a later commit
-// can never publish half of it. release() does not commit.
+// ---- units of work --------------------------------------------------------
+// The scope of a write path: what runs while it lives belongs together and
+// ends in one commit or not at all.
+//
+//     fb::UnitOfWork work(db);
+//     ... statements ...
+//     work.commit();          // or dm.CommitOrRestore(work), which reports a failure
+//
+// If the scope ends without commit() (an exception went through, an early
+// return), everything begun inside it that is still uncommitted is rolled
+// back, so that no later commit can publish half of it.
+//
+// The outermost unit on a connection commits the connection's transaction.
+// A unit opened while another is active is nested: it stands on a savepoint,
+// its commit() hands its part to the enclosing unit, and dying uncommitted
+// undoes its own part only. A unit opened while the transaction is already
+// open (work done outside any unit may be in it) stands on a savepoint too,
+// so that its failure leaves that work as it was.
 class UnitOfWork {
 public:
     explicit UnitOfWork(Connection &c);
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork &) = delete;
     UnitOfWork &operator=(const UnitOfWork &) = delete;
+
+    // Outermost: commits the transaction (throws like Connection::commit;
+    // the unit then rolls back when it ends). Nested: keeps its part for the
+    // enclosing unit's commit.
+    void commit();
+    // Ends the unit keeping its part in the open transaction, for a commit
+    // the caller makes itself right after (TDM::CommitOrRestore).
     void release();
+    bool isNested() const { return nested_; }
+    bool isActive() const { return !done_; }
 
 private:
+    void finish();
     Connection &c_;
-    QString name_;
-    quint64 generation_ = 0; // transaction the savepoint belongs to
+    QString savepoint_;      // empty when the unit began the transaction itself
+    quint64 generation_ = 0; // transaction the unit began in
+    bool nested_ = false;
     bool done_ = false;
+};
+
+// ---- reading transactions ----------------------------------------------------
+// A read-only, read-committed transaction of its own on a connection, for
+// readers that keep a cursor open between user actions (list windows). It
+// sees every commit as it happens, holds no lock, and never holds writers
+// back; commits and rollbacks of the connection's current transaction leave
+// its cursors open. Several may live on one attachment. Started by the
+// constructor, ended by end() or the destructor; detaching the connection
+// ends it too (restart() begins again once attached).
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection &c);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+    bool isActive() const;
+    void end() noexcept; // closes the cursors of its statements
+    void restart();      // ends it and begins a new one on the connection as attached now
+    Connection &connection() const { return c_; }
+
+    // A statement whose execute() runs in this transaction.
+    std::unique_ptr<Statement> prepare(const QString &sql);
+
+    struct Impl;
+
+private:
+    friend struct Internals;
+    Connection &c_;
+    std::shared_ptr<Impl> d_;
+};
+
+// ---- rows held in memory --------------------------------------------------------
+// Rows of a cursor kept compactly for lists of many rows: each cell in the
+// type Firebird describes, stored about as small as the value itself
+// (integers in 4 or 8 bytes, DECIMAL/NUMERIC as Money, dates, times,
+// timestamps, text as UTF-8 with the blanks that pad a CHAR cut off).
+// Filled by Statement::fetchInto.
+class RowSet {
+public:
+    enum class Kind : std::uint8_t { Integer, Money, Float, Date, Time, DateTime, Text, Blob };
+
+    RowSet();
+    ~RowSet();
+    RowSet(const RowSet &) = delete;
+    RowSet &operator=(const RowSet &) = delete;
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    int columnIndex(const QString &name) const; // -1 when absent; case-insensitive
+    Kind kind(int column) const;
+    int decimals(int column) const; // of a DECIMAL/NUMERIC column as declared
+
+    qsizetype rowCount() const;
+    bool isNull(qsizetype row, int column) const;
+    // The getters convert like Statement's (getString gives "DD/MM/YYYY" for
+    // a date, all the decimals of an amount...); a NULL gives the default.
+    qint64 getInt(qsizetype row, int column) const;
+    Money getMoney(qsizetype row, int column) const;
+    QDate getDate(qsizetype row, int column) const;
+    QTime getTime(qsizetype row, int column) const;
+    QDateTime getDateTime(qsizetype row, int column) const;
+    QString getString(qsizetype row, int column) const;
+    // Whether two cells (of this set and another with the same columns) hold the same value.
+    bool sameValue(qsizetype row, int column, const RowSet &other, qsizetype otherRow) const;
+
+    // Drops the rows; the next fetch lays the columns out again.
+    void clear();
+    // Bytes held for the rows: row slots and text, with the blocks' spare room.
+    std::size_t memoryBytes() const;
+
+    struct Impl;
+
+private:
+    friend class Statement;
+    std::unique_ptr<Impl> d_;
 };
 
 // ---- statements ---------------------------------------------------------
@@ -172,6 +326,8 @@ public:
 
     const QString &sql() const;
     QStringList parameterNames() const; // distinct, in order of first use
+    // False once its attachment is gone (detached, or attached again since).
+    bool isValid() const;
 
     Statement &setNull(const QString &name);
     Statement &setInt(const QString &name, qint64 value);
@@ -181,19 +337,29 @@ public:
     Statement &setTime(const QString &name, const QTime &value);
     Statement &setDateTime(const QString &name, const QDateTime &value);
     Statement &setBlob(const QString &name, const QByteArray &value);
+    Statement &setValue(const QString &name, const Value &value);
+    Statement &bind(const Params &params);
     void clearBindings(); // every parameter back to NULL
 
-    // Runs the statement in the connection's current transaction. For a
-    // SELECT (or a procedure with output) it opens a cursor read with next().
-    // Rows must be fetched before the transaction ends: commit() and
-    // rollback() close open cursors, and next() on one then throws UsageError
-    // (the row already fetched stays readable).
+    // Runs the statement: in the reading transaction that prepared it, else
+    // in the connection's current transaction; execute(tr) runs it in the
+    // given reading transaction. For a SELECT (or a procedure with output)
+    // it opens a cursor read with next(). Rows must be fetched before that
+    // transaction ends: its end closes open cursors, and next() on one then
+    // throws UsageError (the row already fetched stays readable).
     void execute();
+    void execute(ReadTransaction &tr);
     bool next();           // false after the last row; closes the cursor
     void close() noexcept; // closes an open cursor early
     // execute() + next(): true when a first row came back.
     bool executeAndFetch();
+    bool executeAndFetch(ReadTransaction &tr);
     int affectedRows() const; // rows touched by the last INSERT/UPDATE/DELETE
+    bool isOpen() const;      // a cursor is open
+    // Appends up to `max` rows of the open cursor to `rows` (which takes this
+    // statement's columns when it holds none); returns how many came. Fewer
+    // than `max`: the cursor reached its end and is closed.
+    qsizetype fetchInto(RowSet &rows, qsizetype max);
 
     // Current row, by column name (or alias) or by index. A getter that
     // cannot give its type from a column throws UsageError.
@@ -223,14 +389,57 @@ public:
     qint64 getInt(int index, qint64 ifNull = 0) const;
     Money getMoney(int index, Money ifNull = Money()) const;
     QString getString(int index) const;
+    QDate getDate(int index) const;
+    QTime getTime(int index) const;
+    QDateTime getDateTime(int index) const;
 
     struct Impl;
 
+protected:
+    explicit Statement(std::shared_ptr<Impl> d);
+    std::shared_ptr<Impl> d_;
+
+private:
+    friend struct Internals;
+};
+
+// A cached statement lent to one scope (Connection::cached): the statement
+// itself, whose cursor closes when the scope ends, and which no one else can
+// take meanwhile.
+class StatementLease : public Statement {
+public:
+    ~StatementLease();
+    StatementLease(const StatementLease &) = delete;
+    StatementLease &operator=(const StatementLease &) = delete;
+
 private:
     friend class Connection;
-    explicit Statement(std::unique_ptr<Impl> d);
-    std::unique_ptr<Impl> d_;
+    explicit StatementLease(std::shared_ptr<Impl> d);
 };
+
+template <typename T> std::optional<T> Connection::value(const QString &sql, const Params &params)
+{
+    StatementLease q = cached(sql);
+    q.bind(params);
+    if (!q.executeAndFetch() || q.isNull(0))
+        return std::nullopt;
+    if constexpr (std::is_same_v<T, qint64>)
+        return q.getInt(0);
+    else if constexpr (std::is_same_v<T, int>)
+        return int(q.getInt(0));
+    else if constexpr (std::is_same_v<T, Money>)
+        return q.getMoney(0);
+    else if constexpr (std::is_same_v<T, QString>)
+        return q.getString(0);
+    else if constexpr (std::is_same_v<T, QDate>)
+        return q.getDate(0);
+    else if constexpr (std::is_same_v<T, QTime>)
+        return q.getTime(0);
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return q.getDateTime(0);
+    else
+        static_assert(sizeof(T) == 0, "value<T>: qint64, int, Money, QString, QDate, QTime or QDateTime");
+}
 
 // Maps ":NAME" parameters to "?" (exposed for tests): returns the SQL with
 // placeholders and, per placeholder, the upper-case name it binds.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace fb {
@@ -48,11 +49,14 @@ struct Connection::Impl {
     int lockTimeout = 10;
     int savepointCounter = 0;
     quint64 generation = 0; // transactions started so far
+    int activeUnits = 0;    // units of work begun and not yet finished
 
-    // Every live statement, so that commit closes their cursors and detach
-    // frees their handles before the attachment goes.
+    // Every live statement, so that the end of a transaction closes their
+    // cursors and detach frees their handles before the attachment goes.
     std::vector<Statement::Impl *> statements;
-    std::map<QString, std::unique_ptr<Statement>> cache;
+    std::map<QString, std::shared_ptr<Statement::Impl>> cache;
+    // Reading transactions begun on this attachment, ended by detach.
+    std::vector<ReadTransaction::Impl *> readers;
 
     // Events.
     std::vector<QByteArray> eventNames; // UTF-8
@@ -63,10 +67,18 @@ struct Connection::Impl {
 
     void ensureAttached(const QString &sql = {}) const;
     isc_tr_handle *transaction(); // starts one when none is open
-    void closeCursors() noexcept;
+    // Closes the cursors open in a transaction (nullptr: the current one).
+    void closeCursors(ReadTransaction::Impl *in) noexcept;
     void executeImmediate(const QString &sql); // in the current transaction
     void queueEvents();
     void onEventNotification(quintptr key, const QByteArray &updated);
+};
+
+struct ReadTransaction::Impl {
+    Connection::Impl *conn = nullptr; // null once ended by detach
+    isc_tr_handle tr = 0;
+    void begin();
+    void end() noexcept;
 };
 
 struct Statement::Impl {
@@ -74,7 +86,10 @@ struct Statement::Impl {
     QString sql;     // as given
     QByteArray dsql; // with "?" placeholders, UTF-8, NUL-terminated
     isc_stmt_handle handle = 0;
-    int type = 0; // isc_info_sql_stmt_*
+    int type = 0;                                       // isc_info_sql_stmt_*
+    std::shared_ptr<ReadTransaction::Impl> boundReader; // execute() runs there when set
+    ReadTransaction::Impl *cursorReader = nullptr;      // transaction of the open cursor (null: the current one)
+    bool leased = false;                                // a cached statement lent to a scope
 
     // Input: one slot per placeholder; a name lists the positions it binds.
     struct Param {
@@ -109,9 +124,25 @@ struct Statement::Impl {
 
     ~Impl();
     void release() noexcept; // frees the server handle; keeps the object usable as "detached"
+    void closeCursor() noexcept;
+    // Transaction of the cursor just fetched from (blobs are read there).
+    isc_tr_handle *cursorTransaction();
 };
 
-// Prepares `sql` (named parameters mapped when asked) on the attachment.
-std::unique_ptr<Statement::Impl> PrepareStatement(Connection::Impl *conn, const QString &sql, bool mapParameters);
+// Reaches the handles behind the public classes, for the files of db/firebird.
+struct Internals {
+    static Connection::Impl *of(Connection &c) { return c.d_.get(); }
+    static Statement::Impl *of(Statement &s) { return s.d_.get(); }
+    static ReadTransaction::Impl *of(ReadTransaction &t) { return t.d_.get(); }
+    static std::unique_ptr<Statement> make(std::shared_ptr<Statement::Impl> d)
+    {
+        return std::unique_ptr<Statement>(new Statement(std::move(d)));
+    }
+};
+
+// Prepares `sql` (named parameters mapped when asked) on the attachment, in
+// `tr` (the current transaction when null).
+std::shared_ptr<Statement::Impl> PrepareStatement(Connection::Impl *conn, const QString &sql, bool mapParameters,
+                                                  isc_tr_handle *tr = nullptr);
 
 } // namespace fb
