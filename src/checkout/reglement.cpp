@@ -1,20 +1,19 @@
 #include "checkout/reglement.h"
 
-#include "app/version.h"
 #include "checkout/receipt_output.h"
 #include "checkout/receipts.h"
 #include "counter/article_lookup.h"
 #include "counter/ticket_model.h"
-#include "counter/vente_caisse.h"
 #include "db/dm.h"
 #include "db/guard.h"
+#include "global/identity.h"
 #include "global/messages.h"
 #include "global/money_edit.h"
 #include "global/settings.h"
+#include "global/version.h"
 #include "global/window_helpers.h"
 #include "platform/external_programs.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -827,46 +826,4 @@ PendingSettlement SettlePendingSale(PaymentServices &services, TicketModel &tick
             OutputReceipt(services.output, doc, services.settings.printToScreen, services.ini, parent);
     }
     return PendingSettlement::Recorded;
-}
-
-bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output,
-                std::function<std::unique_ptr<SaleRecorder>()> makeRecorder)
-{
-    CounterServices &s = screen.services();
-    auto *screenTotal = screen.findChild<QLabel *>(QStringLiteral("lTot"));
-    PaymentServices ps{s.dm,
-                       s.settings,
-                       s.ini,
-                       s.identity,
-                       s.clock,
-                       screen.counterParams(),
-                       screen.shopIdentity(),
-                       s.folders.program,
-                       output,
-                       [screenTotal](const QString &t) {
-                           if (screenTotal)
-                               screenTotal->setText(t);
-                       },
-                       [&screen] { screen.recomputeTotals(); },
-                       std::move(makeRecorder)};
-    // a sale of this ticket in doubt is settled before anything else is recorded
-    qint64 settled = -1;
-    switch (SettlePendingSale(ps, screen.ticketModel(), &screen, &settled)) {
-    case PendingSettlement::Recorded:
-        if (recordedNumber)
-            *recordedNumber = QString::number(settled);
-        return true;
-    case PendingSettlement::StillInDoubt:
-        return false;
-    case PendingSettlement::None:
-    case PendingSettlement::NotRecorded:
-        break;
-    }
-    TfrmReglement w(ps, screen.ticketModel(), &screen);
-    const int result = w.exec();
-    if (result != mrOk || !w.saleRecorded())
-        return false;
-    if (recordedNumber)
-        *recordedNumber = QString::number(w.ticketNumber());
-    return true;
 }

@@ -25,7 +25,6 @@ class QPushButton;
 class ReceiptOutput;
 class ServerClock;
 class TDM;
-class TfrmVente_Caisse;
 class TicketModel;
 struct Identity;
 struct TiloSettings;
@@ -137,8 +136,3 @@ private:
 enum class PendingSettlement { None, Recorded, NotRecorded, StillInDoubt };
 PendingSettlement SettlePendingSale(PaymentServices &services, TicketModel &ticket, QWidget *parent,
                                     qint64 *recordedNumber);
-
-// The sales screen's payment handler: opens the window over the screen for
-// its ticket; true when the sale was recorded, with its number.
-bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output,
-                std::function<std::unique_ptr<SaleRecorder>()> makeRecorder = {});

@@ -3,8 +3,8 @@
 #include "counter/article_lookup.h"
 #include "db/dm.h"
 #include "db/firebird/fb.h"
+#include "global/identity.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QThread>
 

@@ -1,6 +1,7 @@
 // The first showing of the sales screen when the database fails part-way, and
 // a stop signal during a sale.
 #include "app/startup.h"
+#include "app/till_wiring.h"
 #include "checkout/receipt_output.h"
 #include "checkout/reglement.h"
 #include "counter/till_fixture.h"

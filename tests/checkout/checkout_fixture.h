@@ -12,9 +12,9 @@
 #include "db/firebird/fb.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/template_db.h"
+#include "global/identity.h"
 #include "global/settings.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QElapsedTimer>
 #include <QtTest/QTest>

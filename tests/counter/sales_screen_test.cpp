@@ -382,6 +382,7 @@ TEST_F(TillTest, ThreeFailedLoginsEndTheProgram)
     ASSERT_TRUE(dm->ConnectDatabase());
     services = std::make_unique<CounterServices>(CounterServices{
         settings, ini, folders, location, QString(), QStringLiteral("TILO"), *dm, identity, clock, RClockSettings{}});
+    WireLogin();
     screen = std::make_unique<TfrmVente_Caisse>(*services);
     LoginWhenAsked(QStringLiteral("MANAGER"), QStringLiteral("WRONG"), 3);
     EXPECT_FALSE(screen->startSession());
