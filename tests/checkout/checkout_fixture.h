@@ -75,14 +75,14 @@ public:
     }
 
 protected:
-    void commitSale() override
+    void commitSale(fb::UnitOfWork &sale) override
     {
         if (std::exchange(cut_, false)) {
             if (reached_)
-                SaleRecorder::commitSale();
-            throw fb::ConnectionLost(QStringLiteral("Error writing data to the connection."), -902, 335544727);
+                SaleRecorder::commitSale(sale);
+            throw fb::CommitInDoubt(QStringLiteral("Error writing data to the connection."), -902, 335544727);
         }
-        SaleRecorder::commitSale();
+        SaleRecorder::commitSale(sale);
     }
 
 private:
