@@ -52,31 +52,31 @@ if [ -z "$widgets_dir" ]; then
 fi
 declare -A WIDGET_HEADER=()
 for f in "$widgets_dir"/Q*; do
-    WIDGET_HEADER[$(basename "$f")]=1
+    WIDGET_HEADER[${f##*/}]=1
 done
 
 cd "$SRC"
 mapfile -t FILES < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||' | sort)
 
-# every project include, as "file<TAB>included path"
+# every project include, as "file<TAB>included path"; headers that include Qt Widgets
 declare -a EDGES=()
 declare -A WINDOW=()
-for f in "${FILES[@]}"; do
-    while IFS= read -r inc; do
+while IFS=$'\t' read -r kind f inc; do
+    if [ "$kind" = '"' ]; then
         EDGES+=("$f"$'\t'"$inc")
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f")
-    case "$f" in
-    *.h)
-        while IFS= read -r sys; do
-            name="${sys#QtWidgets/}"
-            if [ -n "${WIDGET_HEADER[$name]:-}" ] || [ "$sys" != "$name" ]; then
-                WINDOW[$f]=1
-                break
-            fi
-        done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$f")
-        ;;
-    esac
-done
+    elif [[ "$f" == *.h ]] && [ -z "${WINDOW[$f]:-}" ]; then
+        name="${inc#QtWidgets/}"
+        if [ -n "${WIDGET_HEADER[$name]:-}" ] || [ "$inc" != "$name" ]; then
+            WINDOW[$f]=1
+        fi
+    fi
+done < <(awk '
+    match($0, /^[ \t]*#[ \t]*include[ \t]*["<][^">]*[">]/) {
+        s = substr($0, RSTART, RLENGTH)
+        sub(/^[ \t]*#[ \t]*include[ \t]*/, "", s)
+        kind = substr(s, 1, 1)
+        printf "%s\t%s\t%s\n", kind, FILENAME, substr(s, 2, length(s) - 2)
+    }' "${FILES[@]}")
 
 # a header that includes a window header is one too
 changed=1
