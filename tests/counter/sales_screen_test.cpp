@@ -390,6 +390,31 @@ TEST_F(TillTest, ThreeFailedLoginsEndTheProgram)
     EXPECT_FALSE(dm->isConnected());
 }
 
+TEST_F(TillTest, ButtonsAndMenuEntriesAreWiredByName)
+{
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(screen->unwiredCommands().isEmpty()) << screen->unwiredCommands().join(u',').toStdString();
+    // every button of the screen does something, except those of windows not built yet
+    const QStringList later = {QStringLiteral("btnModif"),       QStringLiteral("btnAttente"),
+                               QStringLiteral("btnChercher"),    QStringLiteral("btnFavoris"),
+                               QStringLiteral("btnPriorTicket"), QStringLiteral("btnNextTicket"),
+                               QStringLiteral("btnSuppr"),       QStringLiteral("btnAPropos")};
+    const QList<QPushButton *> buttons = screen->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons)
+        EXPECT_TRUE(b->isEnabled() || later.contains(b->objectName())) << b->objectName().toStdString();
+    // a window of another subsystem joins on its entry's exact name
+    EXPECT_THROW(screen->setMenuHandler(QStringLiteral("mnArticle"), [] {}), std::invalid_argument);
+    EXPECT_THROW(screen->setMenuHandler(QStringLiteral("mnGestion"), [] {}), std::invalid_argument); // a sub-menu
+    EXPECT_FALSE(screen->menuAction(QStringLiteral("mnAPropos"))->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnAPropos")->isEnabled());
+    int about = 0;
+    screen->setMenuHandler(QStringLiteral("mnAPropos"), [&] { ++about; });
+    EXPECT_TRUE(screen->menuAction(QStringLiteral("mnAPropos"))->isEnabled());
+    child<QPushButton>("btnAPropos")->click();
+    screen->menuAction(QStringLiteral("mnAPropos"))->trigger();
+    EXPECT_EQ(about, 2);
+}
+
 TEST(AnalogClockTest, SizesAndCorruptSettings)
 {
     AnalogClock c;
