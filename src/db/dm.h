@@ -19,7 +19,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 // Where and how to connect: what start-up (or the connection dialog) hands over.
