@@ -20,8 +20,8 @@
 #include "checkout/sale_recorder.h"
 #include "db/dm.h"
 #include "db/list_model.h"
+#include "global/identity.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QCoreApplication>
 #include <QDir>

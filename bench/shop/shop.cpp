@@ -2,8 +2,8 @@
 
 #include "db/dm.h"
 #include "db/firebird/fb.h"
+#include "global/identity.h"
 #include "global/text_helpers.h"
-#include "users/identity.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -26,8 +26,8 @@
 #include "counter/ticket_model.h"
 #include "db/dm.h"
 #include "db/firebird/fb.h"
+#include "global/identity.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,8 @@
 
 #include "app/splash.h"
 #include "app/startup.h"
-#include "app/version.h"
+#include "app/till_wiring.h"
 #include "checkout/receipt_output.h"
-#include "checkout/reglement.h"
 #include "counter/vente_caisse.h"
 #include "db/dm.h"
 #include "global/app_paths.h"
@@ -161,12 +160,11 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     ServerClock clock;
     TDM dm(DbConnectionValues::fromLocation(location, settings), identity, shopName, address);
     CounterServices services{settings, ini, folders, location, address, shopName, dm, identity, clock, rclock};
+    WireLoginWindow(services);
     TfrmVente_Caisse screen(services);
-    // checkout: the payment window; receipts go to the default printer or the preview
+    // receipts go to the default printer or the preview
     ReceiptOutput receiptOutput;
-    screen.setPaymentHandler([&receiptOutput](TfrmVente_Caisse &s, QString *recordedNumber) {
-        return RunPayment(s, recordedNumber, receiptOutput);
-    });
+    WireSalesScreen(screen, receiptOutput);
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches

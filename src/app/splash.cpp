@@ -1,6 +1,6 @@
 #include "app/splash.h"
 
-#include "app/version.h"
+#include "global/version.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

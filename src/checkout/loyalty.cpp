@@ -46,11 +46,12 @@ Money CustomerCards::RecomputePoints(int idClient)
         q.close();
     }
     const Money points = PointsForTakings(takings, rules_.caPoint);
+    fb::UnitOfWork work(db);
     auto u = db.cached(kStorePoints);
     u.setMoney(QStringLiteral("NB_POINT"), points);
     u.setInt(QStringLiteral("ID_CLIENT"), idClient);
     u.execute();
-    dm_.CommitOrRestore();
+    dm_.CommitOrRestore(work);
     return points;
 }
 

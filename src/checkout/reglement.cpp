@@ -1,20 +1,18 @@
 #include "checkout/reglement.h"
 
-#include "app/version.h"
 #include "checkout/receipt_output.h"
 #include "checkout/receipts.h"
-#include "counter/article_lookup.h"
 #include "counter/ticket_model.h"
-#include "counter/vente_caisse.h"
 #include "db/dm.h"
 #include "db/guard.h"
+#include "global/identity.h"
 #include "global/messages.h"
 #include "global/money_edit.h"
 #include "global/settings.h"
+#include "global/version.h"
 #include "global/window_helpers.h"
 #include "platform/external_programs.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -83,37 +81,6 @@ std::unique_ptr<SaleRecorder> recorderOf(const PaymentServices &s)
     return std::make_unique<SaleRecorder>(s.dm, s.identity, s.clock, s.settings.idCaisse, loyaltyOf(s.params));
 }
 
-// What the vendor is told once a sale in doubt was looked up.
-QString foundRecorded(qint64 idFact)
-{
-    return QStringLiteral("La vente n° %1 avait bien été enregistrée avant la coupure de la connexion : elle n'est "
-                          "pas enregistrée une seconde fois.")
-        .arg(idFact);
-}
-QString foundNotRecorded(qint64 idFact)
-{
-    return QStringLiteral("La vente n° %1 n'avait pas été enregistrée avant la coupure de la connexion : le ticket "
-                          "peut être réglé à nouveau.")
-        .arg(idFact);
-}
-
-// The receipt of a sale that turned out recorded: the payment as it was made
-// when its commit was cut off.
-ReceiptValues receiptOf(const PaymentServices &s, const PendingSale &p, const SaleOutcome &out)
-{
-    ReceiptValues v;
-    v.idFact = out.idFact;
-    v.idCaisse = s.settings.idCaisse;
-    v.idVendor = s.identity.idVendor;
-    v.noChq = p.chequeRef;
-    v.mtChq = p.cheque;
-    v.mtEsp = p.especes;
-    v.discount = p.discount;
-    v.customerName = p.customerName;
-    v.customerPoints = p.customerId > 0 ? out.customerPoints : p.customerPoints;
-    return v;
-}
-
 // The receipt of a recorded sale, read back from the database; false when it
 // cannot be rendered (the vendor was told why).
 bool renderReceipt(const PaymentServices &s, const ReceiptValues &v, ReportDocument &doc)
@@ -133,18 +100,18 @@ bool renderReceipt(const PaymentServices &s, const ReceiptValues &v, ReportDocum
 } // namespace
 
 TfrmReglement::TfrmReglement(PaymentServices services, TicketModel &ticket, QWidget *parent)
-    : QDialog(parent), s_(std::move(services)), ticket_(ticket), sale_(ticket.ticket()),
-      payment_(ticket.ticket().total(), loyaltyOf(s_.params)), cards_(s_.dm, loyaltyOf(s_.params)),
-      recorder_(recorderOf(s_)), escapeResult_(mrCancel)
+    : QDialog(parent), s_(std::move(services)),
+      flow_(s_.dm, ticket, loyaltyOf(s_.params), s_.params.remTilo, recorderOf(s_), *this), escapeResult_(mrCancel)
 {
     setObjectName(QStringLiteral("frmReglement"));
     setWindowTitle(kTitle);
     buildUi();
+    wireCommands();
     applyButtonSet();
 
     // what the sales screen sets before showing the window
-    showDue();
-    edMtEspece->setValue(payment_.due());
+    lTot->setText(flow_.payment().due().format(2).trimmed());
+    edMtEspece->setValue(flow_.payment().due());
     lARendre->setText(QStringLiteral("0.00"));
     updateChange();
 
@@ -283,22 +250,19 @@ void TfrmReglement::buildUi()
     pnlButtons->setFixedWidth(kTouchWidth - kNarrowWidth - 8);
     auto *keys = new QGridLayout(pnlButtons);
     keys->setContentsMargins(0, 0, 0, 0);
-    auto key = [&](const QString &name, const QString &text, int row, int column, int k) {
+    auto key = [&](const QString &name, const QString &text, int row, int column) {
         QPushButton *b = button(name, text, pnlButtons);
         b->setMinimumHeight(44);
         keys->addWidget(b, row, column);
-        connect(b, &QPushButton::clicked, this, [this, k, text] { keypad(k, text); });
     };
     for (int n = 1; n <= 9; ++n)
-        key(QStringLiteral("btn_%1").arg(n), QString::number(n), (9 - n) / 3, (n - 1) % 3, Qt::Key_0 + n);
-    key(QStringLiteral("btn_0"), QStringLiteral("0"), 3, 0, Qt::Key_0);
-    key(QStringLiteral("btn_Dot"), QStringLiteral("."), 3, 1, Qt::Key_Period);
-    key(QStringLiteral("btnBack"), QStringLiteral("←"), 3, 2, Qt::Key_Backspace);
+        key(QStringLiteral("btn_%1").arg(n), QString::number(n), (9 - n) / 3, (n - 1) % 3);
+    key(QStringLiteral("btn_0"), QStringLiteral("0"), 3, 0);
+    key(QStringLiteral("btn_Dot"), QStringLiteral("."), 3, 1);
+    key(QStringLiteral("btnBack"), QStringLiteral("←"), 3, 2);
     QPushButton *kb = button(QStringLiteral("btnKeyboard"), QStringLiteral("Clavier"), pnlButtons);
     kb->setMinimumHeight(44);
     keys->addWidget(kb, 4, 0, 1, 3);
-    connect(kb, &QPushButton::clicked, this,
-            [this] { StartOnScreenKeyboard(s_.programFolder, s_.settings.oskProgram); });
     imLogo = new QLabel(QStringLiteral("Tilo"), pnlButtons);
     imLogo->setObjectName(QStringLiteral("imLogo"));
     imLogo->setAlignment(Qt::AlignCenter);
@@ -312,18 +276,42 @@ void TfrmReglement::buildUi()
 
     connect(edCodeClient, &QLineEdit::textChanged, this,
             [this](const QString &t) { btnOk->setEnabled(!t.trimmed().isEmpty()); });
-    connect(btnOk, &QPushButton::clicked, this,
-            [this] { GuardDb(s_.dm.connection(), [this] { LookUpCustomerCard(); }); });
-    connect(btnClient, &QPushButton::clicked, this, [this] { edCodeClient->setFocus(); });
-    connect(btnApplyRem, &QPushButton::clicked, this,
-            [this] { GuardDb(s_.dm.connection(), [this] { ApplyBonus(); }); });
     connect(edMtEspece, &QLineEdit::textChanged, this, [this] { updateChange(); });
     connect(edMtChq, &QLineEdit::textChanged, this, [this] { updateChange(); });
-    connect(btnValider, &QPushButton::clicked, this,
-            [this] { GuardDb(s_.dm.connection(), [this] { btnValiderClick(); }); });
-    connect(btnValidWoTicket, &QPushButton::clicked, this,
-            [this] { GuardDb(s_.dm.connection(), [this] { btnValidWoTicketClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+}
+
+void TfrmReglement::wireCommands()
+{
+    // the keypad types into the field that has the focus
+    auto keypadKey = [this](Qt::Key key, const char16_t *text) {
+        return [this, key, text] { keypad(key, QString::fromUtf16(text)); };
+    };
+    const Command commands[] = {
+        {u"btnOk", [this] { LookUpCustomerCard(); }},
+        {u"btnClient", [this] { edCodeClient->setFocus(); }},
+        {u"btnApplyRem", [this] { ApplyBonus(); }},
+        {u"btnValider", [this] { btnValiderClick(); }},
+        {u"btnValidWoTicket", [this] { btnValidWoTicketClick(); }},
+        {u"btnCancel", [this] { btnCancelClick(); }},
+        {u"btnKeyboard", [this] { StartOnScreenKeyboard(s_.programFolder, s_.settings.oskProgram); }},
+        {u"btn_0", keypadKey(Qt::Key_0, u"0")},
+        {u"btn_1", keypadKey(Qt::Key_1, u"1")},
+        {u"btn_2", keypadKey(Qt::Key_2, u"2")},
+        {u"btn_3", keypadKey(Qt::Key_3, u"3")},
+        {u"btn_4", keypadKey(Qt::Key_4, u"4")},
+        {u"btn_5", keypadKey(Qt::Key_5, u"5")},
+        {u"btn_6", keypadKey(Qt::Key_6, u"6")},
+        {u"btn_7", keypadKey(Qt::Key_7, u"7")},
+        {u"btn_8", keypadKey(Qt::Key_8, u"8")},
+        {u"btn_9", keypadKey(Qt::Key_9, u"9")},
+        {u"btn_Dot", keypadKey(Qt::Key_Period, u".")},
+        {u"btnBack", keypadKey(Qt::Key_Backspace, u"←")},
+    };
+    for (const Command &c : commands) {
+        const QString name = QString::fromUtf16(c.name);
+        if (!WireButton(*this, name, [this, h = c.handler] { GuardDb(s_.dm.connection(), h); }))
+            unwired_ << name;
+    }
 }
 
 // PRINT_TICKET: 0 only "with receipt", 2 only "without receipt", else both.
@@ -386,16 +374,48 @@ Money TfrmReglement::cheque() const
     return edMtChq->valueOr(Money());
 }
 
+PaymentFlow::Tendered TfrmReglement::tendered() const
+{
+    return PaymentFlow::Tendered{especes(), cheque(), edNoChq->text(), withReceipt_};
+}
+
 void TfrmReglement::showDue()
 {
-    lTot->setText(payment_.due().format(2).trimmed());
+    lTot->setText(flow_.payment().due().format(2).trimmed());
+    updateChange();
+}
+
+void TfrmReglement::proposeEspeces(Money v)
+{
+    edMtEspece->setValue(v);
+}
+
+void TfrmReglement::recording(bool started)
+{
+    if (!started) {
+        endBusy();
+        return;
+    }
+    press(btnValider, 50, 0);
+    if (s_.showScreenTotal)
+        s_.showScreenTotal(flow_.payment().due().format(2).trimmed());
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    busy_ = true;
+}
+
+void TfrmReglement::endBusy()
+{
+    if (busy_) {
+        QApplication::restoreOverrideCursor();
+        busy_ = false;
+    }
 }
 
 void TfrmReglement::updateChange()
 {
     Money change;
     try {
-        change = ChangeDue(especes(), cheque(), payment_.due());
+        change = ChangeDue(especes(), cheque(), flow_.payment().due());
     } catch (const MoneyOverflow &) {
         lARendre->setText(QString::fromUtf16(kOverflowMessage));
         setBlinking(lARendre, true);
@@ -413,50 +433,39 @@ void TfrmReglement::focusEspeces()
 
 void TfrmReglement::showBonus()
 {
-    if (payment_.bonusShown()) {
-        lTotRem->setText(payment_.availableBonus().format(2).trimmed());
+    const Payment &payment = flow_.payment();
+    if (payment.bonusShown()) {
+        lTotRem->setText(payment.availableBonus().format(2).trimmed());
         setBlinking(lTotRem, true);
     } else {
         lTotRem->clear();
         setBlinking(lTotRem, false);
     }
-    btnApplyRem->setEnabled(payment_.canApplyBonus());
+    btnApplyRem->setEnabled(payment.canApplyBonus());
 }
 
 void TfrmReglement::LookUpCustomerCard()
 {
     const QString code = edCodeClient->text().trimmed();
     edCodeClient->setText(code);
-    if (!code.isEmpty()) {
-        const bool hadDiscount = payment_.discountApplied();
-        const auto card = cards_.LookUpCustomerCard(code);
-        if (!card) {
-            ShowInformation(QStringLiteral("Client inconnu !"));
-            payment_.setCustomer(-1, {}, Money());
-            setWindowTitle(kTitle);
-        } else {
-            payment_.setCustomer(card->id, card->name, card->points);
-            setWindowTitle(kTitle + QStringLiteral(" *** ") + card->name);
-        }
-        if (hadDiscount && !payment_.discountApplied()) {
-            // the bonus of the previous customer is given back
-            showDue();
-            edMtEspece->setValue(payment_.due());
-        }
-        showBonus();
+    switch (flow_.lookUpCard(code)) {
+    case PaymentFlow::Card::Unknown:
+        setWindowTitle(kTitle);
+        break;
+    case PaymentFlow::Card::Found:
+        setWindowTitle(kTitle + QStringLiteral(" *** ") + flow_.payment().customerName());
+        break;
+    case PaymentFlow::Card::NoCode:
+        break;
     }
-    if (btnApplyRem->isEnabled() && payment_.rules().applyRemAuto)
-        ApplyBonus();
     focusEspeces();
 }
 
 void TfrmReglement::ApplyBonus()
 {
     btnApplyRem->setEnabled(false);
-    if (!payment_.applyBonus())
+    if (!flow_.applyBonus())
         return;
-    showDue();
-    edMtEspece->setValue(payment_.due());
     updateChange();
     focusEspeces();
 }
@@ -477,7 +486,7 @@ void TfrmReglement::btnCancelClick()
 {
     press(btnCancel, 100, 60);
     // a recorded sale is never reported as cancelled
-    done(recorded_ ? mrOk : mrCancel);
+    done(flow_.recorded() ? mrOk : mrCancel);
 }
 
 void TfrmReglement::validate(bool withReceipt)
@@ -489,15 +498,12 @@ void TfrmReglement::validate(bool withReceipt)
     btnValider->setEnabled(false);
     btnValidWoTicket->setEnabled(false);
     setEnabled(false);
-    if (!recorded_) {
+    if (!flow_.recorded()) {
         bool recorded = false;
         // whatever escapes (a lost connection, an overflow) leaves the window usable
         const bool ran = GuardDb(s_.dm.connection(), [&] { recorded = RecordSale(); });
         if (!ran) {
-            if (busy_) {
-                QApplication::restoreOverrideCursor();
-                busy_ = false;
-            }
+            endBusy();
             refuse(edMtEspece);
         }
         if (!recorded) {
@@ -525,183 +531,22 @@ void TfrmReglement::refuse(QWidget *focus)
 
 bool TfrmReglement::RecordSale()
 {
-    // the checks run before the first statement: a refusal writes nothing
-    int category = 0;
-    if (payment_.customerId() != -1) {
-        std::optional<int> cat;
-        if (!GuardDb(s_.dm.connection(), [&] { cat = cards_.CustomerCategory(payment_.customerId()); })) {
-            refuse(edMtEspece);
-            return false;
-        }
-        if (!cat) {
-            ShowInformation(QStringLiteral("Code client inconnu !"));
-            refuse(edCodeClient);
-            return false;
-        }
-        category = *cat;
-    }
-    bool goOn = false;
-    if (!GuardDb(s_.dm.connection(), [&] { goOn = ApplyCategoryPrices(category); }) || !goOn) {
-        refuse(edMtEspece);
+    const PaymentFlow::Validation v = flow_.validate(tendered());
+    if (!v.recorded) {
+        refuse(v.focus == PaymentFlow::Refocus::Card ? static_cast<QWidget *>(edCodeClient) : edMtEspece);
         return false;
     }
-    switch (CheckAmounts(payment_.due(), especes(), cheque())) {
-    case AmountCheck::TooLarge:
-        if (ShowMessageWindow(QStringLiteral("Le montant de l'encaissement semble trop important !\rContinuer ?"),
-                              mkConfirmation, mbYesNo) != mrYes) {
-            refuse(edMtEspece);
-            return false;
-        }
-        break;
-    case AmountCheck::Short:
-        ShowInformation(QStringLiteral("Le montant de l'encaissement est inférieur au total du ticket !"));
-        refuse(edMtEspece);
-        return false;
-    case AmountCheck::Ok:
-        break;
-    }
-
-    press(btnValider, 50, 0);
-    if (s_.showScreenTotal)
-        s_.showScreenTotal(payment_.due().format(2).trimmed());
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    busy_ = true;
-
-    SalePayment p;
-    p.due = payment_.due();
-    p.discount = payment_.discountApplied() ? payment_.appliedDiscount() : Money();
-    p.cheque = cheque();
-    p.chequeRef = edNoChq->text();
-    p.customerId = payment_.customerId();
-    p.bonusPoints = payment_.bonusPoints();
-    const SaleOutcome out = recorder_->RecordSale(SaleLinesOf(sale_), p);
-    QApplication::restoreOverrideCursor();
-    busy_ = false;
-    const std::optional<PendingSale> wasPending = ticket_.ticket().pendingSale();
-    keepPendingSale(out, p);
-    if (wasPending && out.recorded()) {
-        // validated again once the connection was back: the vendor learns what became of the first commit
-        if (out.idFact == wasPending->idFact) {
-            settled_ = wasPending;
-            settledOutcome_ = out;
-            ShowInformation(foundRecorded(out.idFact));
-        } else {
-            ShowInformation(foundNotRecorded(wasPending->idFact) +
-                            QStringLiteral("\rElle est maintenant enregistrée sous le n° %1.").arg(out.idFact));
-        }
-    }
-    if (!out.recorded()) {
-        if (out.status == SaleOutcome::BonusSpent) {
-            payment_.bonusRefused();
-            showDue();
-            edMtEspece->setValue(payment_.due());
-            showBonus();
-        }
-        ShowMessageWindow(out.message, mkError, mbOKOnly);
-        refuse(edMtEspece);
-        return false;
-    }
-    recorded_ = true;
-    idFact_ = out.idFact;
-    // the sales screen's ticket takes the prices it was sold at
-    bool repriced = false;
-    for (int i = 0; i < sale_.lineCount() && i < ticket_.ticket().lineCount(); ++i)
-        repriced = repriced || sale_.line(i).unitPrice != ticket_.ticket().line(i).unitPrice;
-    if (repriced) {
-        ticket_.modify([this](Ticket &t) {
-            for (int i = 0; i < sale_.lineCount() && i < t.lineCount(); ++i)
-                t.line(i) = sale_.line(i);
-        });
-        if (s_.ticketRepriced)
-            s_.ticketRepriced();
-    }
-    if (payment_.customerId() > 0)
-        payment_.setCustomerPoints(out.customerPoints);
+    if (v.ticketRepriced && s_.ticketRepriced)
+        s_.ticketRepriced();
     escapeResult_ = mrOk;
     btnValider->setEnabled(true);
     btnValidWoTicket->setEnabled(true);
     return true;
 }
 
-// The lines to record: the sales screen's ticket, priced for the customer's
-// category (1 to 4) as the till would have priced them. The screen's ticket
-// changes only once the sale is recorded, so that a payment given up leaves it
-// as it was. A change of the amount due stops the validation: the vendor sees
-// the new amount and the change before anything is recorded.
-bool TfrmReglement::ApplyCategoryPrices(int category)
-{
-    Ticket priced = ticket_.ticket();
-    if (category >= 1 && category <= 4) {
-        ArticleLookup lookup(s_.dm.connection(), category);
-        ::ApplyCategoryPrices(lookup, priced, s_.params.remTilo);
-    }
-    sale_ = priced;
-    if (priced.total() == payment_.gross())
-        return true;
-    const Money oldDue = payment_.due();
-    const bool exact = especes() + cheque() == oldDue;
-    const bool hadDiscount = payment_.discountApplied();
-    payment_.setGross(priced.total());
-    if (payment_.due() == oldDue)
-        return true;
-    if (hadDiscount && !payment_.discountApplied())
-        showBonus();
-    showDue();
-    if (exact) {
-        // an exact payment stays exact; the cheque is kept as typed
-        const Money rest = payment_.due() - cheque();
-        edMtEspece->setValue(rest.isNegative() ? Money() : rest);
-    }
-    updateChange();
-    const QString due = payment_.due().format(2).trimmed();
-    if (category >= 1 && category <= 4)
-        ShowInformation(QStringLiteral("Les prix de la catégorie du client ont été appliqués : le total à payer est "
-                                       "maintenant de %1.\rVérifiez le règlement puis validez à nouveau.")
-                            .arg(due));
-    else
-        ShowInformation(QStringLiteral("Les prix de la caisse sont rétablis : le total à payer est maintenant de "
-                                       "%1.\rVérifiez le règlement puis validez à nouveau.")
-                            .arg(due));
-    return false;
-}
-
-// A sale in doubt stays with the sales screen's ticket, so that whatever
-// window pays the ticket next looks it up before recording anything.
-void TfrmReglement::keepPendingSale(const SaleOutcome &out, const SalePayment &p)
-{
-    if (out.status != SaleOutcome::InDoubt) {
-        if (ticket_.ticket().pendingSale() && !recorder_->inDoubt())
-            ticket_.modify([](Ticket &t) { t.setPendingSale(std::nullopt); });
-        return;
-    }
-    PendingSale pending;
-    pending.idFact = out.idFact;
-    pending.withReceipt = withReceipt_;
-    pending.especes = especes();
-    pending.cheque = p.cheque;
-    pending.chequeRef = p.chequeRef;
-    pending.discount = p.discount;
-    pending.customerId = p.customerId;
-    pending.customerName = payment_.customerName();
-    pending.customerPoints = payment_.customerPoints();
-    ticket_.modify([&](Ticket &t) { t.setPendingSale(pending); });
-}
-
 void TfrmReglement::PrintReceipt()
 {
-    ReceiptValues v;
-    v.idFact = idFact_;
-    v.idCaisse = s_.settings.idCaisse;
-    v.idVendor = s_.identity.idVendor;
-    v.noChq = edNoChq->text();
-    v.mtChq = cheque();
-    v.mtEsp = especes();
-    v.discount = payment_.discountApplied() ? payment_.appliedDiscount() : Money();
-    v.customerName = payment_.customerName();
-    v.customerPoints = payment_.customerPoints();
-    // a sale found recorded prints as it was paid, whatever was typed since
-    if (settled_)
-        v = receiptOf(s_, *settled_, settledOutcome_);
+    const ReceiptValues v = flow_.receiptValues(tendered(), s_.settings.idCaisse, s_.identity.idVendor);
     ReportDocument doc;
     // the sale is recorded whatever happens to its receipt
     if (!renderReceipt(s_, v, doc))
@@ -815,58 +660,18 @@ PendingSettlement SettlePendingSale(PaymentServices &services, TicketModel &tick
     }
     if (!out.recorded()) {
         ticket.modify([](Ticket &t) { t.setPendingSale(std::nullopt); });
-        ShowInformation(foundNotRecorded(pending->idFact));
+        ShowInformation(PendingSaleNotRecorded(pending->idFact));
         return PendingSettlement::NotRecorded;
     }
-    ShowInformation(foundRecorded(out.idFact));
+    ShowInformation(PendingSaleFoundRecorded(out.idFact));
     if (recordedNumber)
         *recordedNumber = out.idFact;
     if (pending->withReceipt) {
         ReportDocument doc;
-        if (renderReceipt(services, receiptOf(services, *pending, out), doc))
+        if (renderReceipt(services,
+                          ReceiptOfPendingSale(*pending, out, services.settings.idCaisse, services.identity.idVendor),
+                          doc))
             OutputReceipt(services.output, doc, services.settings.printToScreen, services.ini, parent);
     }
     return PendingSettlement::Recorded;
-}
-
-bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output,
-                std::function<std::unique_ptr<SaleRecorder>()> makeRecorder)
-{
-    CounterServices &s = screen.services();
-    auto *screenTotal = screen.findChild<QLabel *>(QStringLiteral("lTot"));
-    PaymentServices ps{s.dm,
-                       s.settings,
-                       s.ini,
-                       s.identity,
-                       s.clock,
-                       screen.counterParams(),
-                       screen.shopIdentity(),
-                       s.folders.program,
-                       output,
-                       [screenTotal](const QString &t) {
-                           if (screenTotal)
-                               screenTotal->setText(t);
-                       },
-                       [&screen] { screen.recomputeTotals(); },
-                       std::move(makeRecorder)};
-    // a sale of this ticket in doubt is settled before anything else is recorded
-    qint64 settled = -1;
-    switch (SettlePendingSale(ps, screen.ticketModel(), &screen, &settled)) {
-    case PendingSettlement::Recorded:
-        if (recordedNumber)
-            *recordedNumber = QString::number(settled);
-        return true;
-    case PendingSettlement::StillInDoubt:
-        return false;
-    case PendingSettlement::None:
-    case PendingSettlement::NotRecorded:
-        break;
-    }
-    TfrmReglement w(ps, screen.ticketModel(), &screen);
-    const int result = w.exec();
-    if (result != mrOk || !w.saleRecorded())
-        return false;
-    if (recordedNumber)
-        *recordedNumber = QString::number(w.ticketNumber());
-    return true;
 }

@@ -2,12 +2,10 @@
 // TfrmReglement, "Règlement": the payment of the ticket in progress. It takes
 // what the customer hands over (notes and coins, one cheque), shows the change,
 // identifies a loyalty card and takes its bonus off, then records the sale and
-// prints the receipt. The rules live in Payment, CustomerCards, SaleRecorder
-// and the receipt forms; this window wires them to its controls.
+// prints the receipt. The rules live in PaymentFlow and the receipt forms;
+// this window wires them to its controls.
 
-#include "checkout/loyalty.h"
-#include "checkout/payment.h"
-#include "checkout/sale_recorder.h"
+#include "checkout/payment_flow.h"
 #include "counter/counter_params.h"
 
 #include <QDialog>
@@ -25,7 +23,6 @@ class QPushButton;
 class ReceiptOutput;
 class ServerClock;
 class TDM;
-class TfrmVente_Caisse;
 class TicketModel;
 struct Identity;
 struct TiloSettings;
@@ -48,7 +45,7 @@ struct PaymentServices {
     std::function<std::unique_ptr<SaleRecorder>()> makeRecorder;
 };
 
-class TfrmReglement : public QDialog {
+class TfrmReglement : public QDialog, private PaymentDisplay {
     Q_OBJECT
 public:
     // `ticket` is the sales screen's ticket: recorded as it is, or at the
@@ -56,9 +53,11 @@ public:
     TfrmReglement(PaymentServices services, TicketModel &ticket, QWidget *parent = nullptr);
     ~TfrmReglement() override;
 
-    const Payment &payment() const { return payment_; }
-    bool saleRecorded() const { return recorded_; }
-    qint64 ticketNumber() const { return idFact_; } // -1 until the sale is recorded
+    const Payment &payment() const { return flow_.payment(); }
+    bool saleRecorded() const { return flow_.recorded(); }
+    qint64 ticketNumber() const { return flow_.ticketNumber(); } // -1 until the sale is recorded
+    // Names of the window's command table that matched no button (none, unless misspelt).
+    const QStringList &unwiredCommands() const { return unwired_; }
     int escapeResult() const { return escapeResult_; }
 
     // Operations, as the buttons and keys run them.
@@ -77,36 +76,34 @@ protected:
 
 private:
     void buildUi();
+    void wireCommands();
     void applyButtonSet();
     void validate(bool withReceipt);
     bool RecordSale();
-    bool ApplyCategoryPrices(int category);
     void PrintReceipt();
-    void keepPendingSale(const SaleOutcome &out, const SalePayment &p);
     void refuse(QWidget *focus);
-    void showDue();
     void updateChange();
-    void showBonus();
     void focusEspeces();
     void keypad(int key, const QString &text);
+    void endBusy();
     Money especes() const;
     Money cheque() const;
+    PaymentFlow::Tendered tendered() const;
+
+    // PaymentDisplay
+    void showDue() override;
+    void proposeEspeces(Money v) override;
+    void showBonus() override;
+    void recording(bool started) override;
 
     PaymentServices s_;
-    TicketModel &ticket_;
-    Ticket sale_; // the lines recorded: the screen's ticket at the customer's prices
-    Payment payment_;
-    CustomerCards cards_;
-    std::unique_ptr<SaleRecorder> recorder_;
-    qint64 idFact_ = -1;
-    bool recorded_ = false;
+    PaymentFlow flow_;
     bool validating_ = false;
     bool busy_ = false; // the busy cursor is on
     int escapeResult_;
     bool placed_ = false;
-    bool withReceipt_ = true;            // the validation in progress prints
-    std::optional<PendingSale> settled_; // the sale in doubt this window found recorded
-    SaleOutcome settledOutcome_;
+    bool withReceipt_ = true; // the validation in progress prints
+    QStringList unwired_;
 
     QLabel *lTot = nullptr;
     QLineEdit *edCodeClient = nullptr;
@@ -137,8 +134,3 @@ private:
 enum class PendingSettlement { None, Recorded, NotRecorded, StillInDoubt };
 PendingSettlement SettlePendingSale(PaymentServices &services, TicketModel &ticket, QWidget *parent,
                                     qint64 *recordedNumber);
-
-// The sales screen's payment handler: opens the window over the screen for
-// its ticket; true when the sale was recorded, with its number.
-bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output,
-                std::function<std::unique_ptr<SaleRecorder>()> makeRecorder = {});

@@ -3,12 +3,13 @@
 #include "counter/article_lookup.h"
 #include "db/dm.h"
 #include "db/firebird/fb.h"
+#include "global/identity.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QThread>
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
 
 namespace {
@@ -36,24 +37,17 @@ struct Refusal {
     QString message;
 };
 
-// The one place that tells a commit whose outcome is unknown: the connection
-// was lost while the commit was on its way, so the server may have recorded
-// the sale, or not.
-bool CommitOutcomeUnknown(const fb::Error &e, bool committing)
-{
-    return committing && dynamic_cast<const fb::ConnectionLost *>(&e) != nullptr;
-}
-
 } // namespace
 
 QString SaleInDoubtMessage(qint64 idFact, bool stillDisconnected)
 {
+    // worded as the data module's kCommitInDoubtMessage, with the sale's number
     const QString head =
         stillDisconnected
-            ? QStringLiteral("La connexion au serveur de base de données est toujours perdue : on ne sait pas encore "
-                             "si la vente n° %1 a été enregistrée.")
-            : QStringLiteral("La connexion au serveur de base de données a été perdue pendant l'enregistrement de la "
-                             "vente n° %1 : on ne sait pas encore si elle a été enregistrée.");
+            ? QStringLiteral("La connexion à la base de données est toujours perdue : on ne sait pas si la vente n° %1 "
+                             "a été enregistrée.")
+            : QStringLiteral("La connexion à la base de données a été perdue pendant l'enregistrement de la vente "
+                             "n° %1 : on ne sait pas si elle a été enregistrée.");
     return head.arg(idFact) +
            QStringLiteral("\rLe ticket reste à l'écran. Une fois la connexion rétablie, validez-le à nouveau : la "
                           "vente sera vérifiée avant tout autre enregistrement et ne sera jamais enregistrée deux "
@@ -75,9 +69,9 @@ SaleRecorder::SaleRecorder(TDM &dm, const Identity &identity, const ServerClock 
 {
 }
 
-void SaleRecorder::commitSale()
+void SaleRecorder::commitSale(fb::UnitOfWork &sale)
 {
-    dm_.connection().commit();
+    sale.commit();
 }
 
 void SaleRecorder::reattach()
@@ -166,66 +160,75 @@ SaleOutcome SaleRecorder::Settle(qint64 idFact, int customerId)
 
 SaleOutcome SaleRecorder::RecordSale(const std::vector<SaleLine> &lines, const SalePayment &payment)
 {
-    fb::Connection &db = dm_.connection();
     SaleOutcome out;
     // A commit cut off earlier may have reached the server before the answer
     // was lost: then the sale is recorded and must not be recorded again.
     if ((inDoubt_ || connectionLost_) && settle(payment.customerId, out))
         return out;
-    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    for (int attempt = 1;; ++attempt) {
         out = SaleOutcome();
         out.attempts = attempt;
         bool committing = false;
+        bool outermost = false;
         try {
+            // the whole sale or nothing of it: the scope rolls back unless committed
+            fb::UnitOfWork sale(dm_.connection());
+            outermost = !sale.isNested();
             writeSale(lines, payment, out);
             committing = true;
-            commitSale();
-            out.status = SaleOutcome::Recorded;
-            out.idFact = idFact_;
-            // the next sale of this recorder takes a number of its own
-            idFact_ = -1;
-            idBonus_ = -1;
-            return out;
-        } catch (const Refusal &r) {
-            db.rollback();
-            out.status = r.status;
-            out.message = r.message;
-            return out;
-        } catch (const fb::RetryableError &) {
-            // another till changed the same rows (stock of an article, a card's
-            // points), or a deadlock, or a lock held past the time-out
-            db.rollback();
-            out.message =
-                kSaleNotRecorded + QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
-                                                  "veuillez valider à nouveau.");
-        } catch (const fb::Error &e) {
-            db.rollback();
-            if (CommitOutcomeUnknown(e, committing)) {
-                connectionLost_ = true;
-                inDoubt_ = true;
-                out.status = SaleOutcome::InDoubt;
-                out.idFact = idFact_;
-                out.message = SaleInDoubtMessage(idFact_, false);
-            } else if (dynamic_cast<const fb::ConnectionLost *>(&e)) {
-                connectionLost_ = true;
-                out.message = kSaleNotRecorded + kConnectionLostReason;
-            } else {
-                out.message = committing ? kCommitFailedMessage
-                                         : kSaleNotRecorded + QStringLiteral("\rErreur de la base de données : ") +
-                                               (e.message().isEmpty() ? QString::fromLocal8Bit(e.what()) : e.message());
+            commitSale(sale);
+        } catch (...) {
+            // The sale owns the connection's transaction as its commit would
+            // have: a failed attempt leaves none behind, the next starts afresh.
+            if (outermost)
+                dm_.connection().rollback();
+            if (failedAttempt(std::current_exception(), committing, out) && attempt < kMaxAttempts) {
+                QThread::msleep(20 * attempt);
+                continue;
             }
             return out;
-        } catch (const MoneyOverflow &) {
-            db.rollback();
-            out.message = kSaleNotRecorded + QStringLiteral("\rLe montant dépasse la capacité de calcul !");
-            return out;
-        } catch (...) {
-            db.rollback();
-            throw;
         }
-        QThread::msleep(20 * attempt);
+        out.status = SaleOutcome::Recorded;
+        out.idFact = idFact_;
+        // the next sale of this recorder takes a number of its own
+        idFact_ = -1;
+        idBonus_ = -1;
+        return out;
     }
-    return out;
+}
+
+bool SaleRecorder::failedAttempt(const std::exception_ptr &failure, bool committing, SaleOutcome &out)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Refusal &r) {
+        out.status = r.status;
+        out.message = r.message;
+    } catch (const fb::RetryableError &) {
+        // another till changed the same rows (stock of an article, a card's
+        // points), or a deadlock, or a lock held past the time-out
+        out.message = kSaleNotRecorded + QStringLiteral("\rUne autre caisse modifie les mêmes articles en ce moment : "
+                                                        "veuillez valider à nouveau.");
+        return true;
+    } catch (const fb::CommitInDoubt &) {
+        // The one case where the sale may be recorded all the same: the
+        // connection went while the commit was on its way.
+        connectionLost_ = true;
+        inDoubt_ = true;
+        out.status = SaleOutcome::InDoubt;
+        out.idFact = idFact_;
+        out.message = SaleInDoubtMessage(idFact_, false);
+    } catch (const fb::ConnectionLost &) {
+        connectionLost_ = true;
+        out.message = kSaleNotRecorded + kConnectionLostReason;
+    } catch (const fb::Error &e) {
+        out.message = committing ? kCommitFailedMessage
+                                 : kSaleNotRecorded + QStringLiteral("\rErreur de la base de données : ") +
+                                       (e.message().isEmpty() ? QString::fromLocal8Bit(e.what()) : e.message());
+    } catch (const MoneyOverflow &) {
+        out.message = kSaleNotRecorded + QStringLiteral("\rLe montant dépasse la capacité de calcul !");
+    }
+    return false;
 }
 
 void SaleRecorder::writeSale(const std::vector<SaleLine> &lines, const SalePayment &payment, SaleOutcome &out)

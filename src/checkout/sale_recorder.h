@@ -13,10 +13,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
 #include <vector>
 
 class ArticleLookup;
 class ServerClock;
+namespace fb {
+class UnitOfWork;
+}
 class TDM;
 struct Identity;
 
@@ -101,10 +105,16 @@ public:
     bool inDoubt() const { return inDoubt_; }
 
 protected:
-    // The last step; tests replace it to see a failing commit.
-    virtual void commitSale();
+    // The last step: commits the sale's scope. Tests replace it to see a
+    // failing commit (a commit cut off throws fb::CommitInDoubt).
+    virtual void commitSale(fb::UnitOfWork &sale);
 
 private:
+    // What a failed attempt at the sale means: `out` gets the outcome to
+    // report (what was written is rolled back already); true when playing the
+    // sale again may help. A failure that is no refusal and no database or
+    // amount error is thrown on.
+    bool failedAttempt(const std::exception_ptr &failure, bool committing, SaleOutcome &out);
     void writeSale(const std::vector<SaleLine> &lines, const SalePayment &payment, SaleOutcome &out);
     Money rebuildPoints(int idClient);
     void reattach();

@@ -135,10 +135,3 @@ bool MainMenuHasEntry(const QString &name)
 {
     return hasEntry(MainMenuDefinition(), name.toUpper(), 1);
 }
-
-int MenuEntryTag(const MenuEntry &e, bool networked)
-{
-    if (e.networkedTag20)
-        return networked ? 20 : 0;
-    return e.tag;
-}

@@ -1,7 +1,5 @@
 #include "counter/vente_caisse.h"
 
-#include "app/splash.h"
-#include "app/version.h"
 #include "counter/analog_clock.h"
 #include "counter/art_divers.h"
 #include "counter/image_dim.h"
@@ -12,10 +10,8 @@
 #include "global/messages.h"
 #include "global/money_edit.h"
 #include "global/regional.h"
+#include "global/version.h"
 #include "global/window_helpers.h"
-#include "users/change_password.h"
-#include "users/password.h"
-#include "users/rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,7 +84,10 @@ public:
 
 } // namespace
 
-TfrmVente_Caisse::TfrmVente_Caisse(CounterServices &services, QWidget *parent) : QMainWindow(parent), s_(services)
+TfrmVente_Caisse::TfrmVente_Caisse(CounterServices &services, QWidget *parent)
+    : QMainWindow(parent), s_(services),
+      session_(s_.dm, s_.identity, s_.rights, s_.settings, s_.folders,
+               [this](QString *loginName) { return s_.loginWindow && s_.loginWindow(this, loginName); })
 {
     setObjectName(QStringLiteral("frmVente_Caisse"));
     setWindowTitle(QStringLiteral("Point de vente - ") + VersionString());
@@ -121,11 +120,7 @@ TfrmVente_Caisse::TfrmVente_Caisse(CounterServices &services, QWidget *parent) :
     RestoreFormPlacement(*this, s_.ini);
 }
 
-TfrmVente_Caisse::~TfrmVente_Caisse()
-{
-    // the data module outlives the screen: never leave its hooks pointing here
-    s_.dm.setMenuEntryPredicate({});
-}
+TfrmVente_Caisse::~TfrmVente_Caisse() = default;
 
 int TfrmVente_Caisse::priceCategory() const
 {
@@ -418,7 +413,7 @@ bool TfrmVente_Caisse::menuAttachedToFocus() const
 
 void TfrmVente_Caisse::menuShortcut(const QString &entryName)
 {
-    if (!loggedIn_)
+    if (!session_.loggedIn())
         return;
     if (!menuAttachedToFocus()) {
         // the key table takes the key alone: Ctrl+F2 is F2 there
@@ -428,6 +423,25 @@ void TfrmVente_Caisse::menuShortcut(const QString &entryName)
         }
     }
     // rights hide entries without disabling them: the shortcut acts all the same
+    runMenuEntry(entryName);
+}
+
+void TfrmVente_Caisse::setMenuHandler(const QString &entryName, std::function<void()> handler)
+{
+    QAction *a = actions_.value(entryName.toUpper());
+    if (!a || a->menu() || a->isSeparator())
+        throw std::invalid_argument("not an entry of the sales screen's menu: " + entryName.toStdString());
+    menuHandlers_.insert(entryName.toUpper(), std::move(handler));
+    a->setEnabled(true);
+    disconnect(a, &QAction::triggered, this, nullptr);
+    connect(a, &QAction::triggered, this, [this, key = entryName.toUpper()] { runMenuEntry(key); });
+    // the about button opens what its menu entry opens
+    if (entryName.compare(QStringLiteral("mnAPropos"), Qt::CaseInsensitive) == 0)
+        btnAPropos->setEnabled(true);
+}
+
+void TfrmVente_Caisse::runMenuEntry(const QString &entryName)
+{
     const std::function<void()> handler = menuHandlers_.value(entryName.toUpper());
     if (!handler)
         return; // its window is not there yet
@@ -435,76 +449,89 @@ void TfrmVente_Caisse::menuShortcut(const QString &entryName)
     focusCode();
 }
 
-void TfrmVente_Caisse::setMenuHandler(const QString &entryName, std::function<void()> handler)
-{
-    menuHandlers_.insert(entryName.toUpper(), std::move(handler));
-    if (QAction *a = actions_.value(entryName.toUpper())) {
-        a->setEnabled(true);
-        disconnect(a, &QAction::triggered, this, nullptr);
-        connect(a, &QAction::triggered, this, [this, key = entryName.toUpper()] {
-            GuardDb(s_.dm.connection(), [&] { menuHandlers_.value(key)(); });
-            focusCode();
-        });
-    }
-}
-
 void TfrmVente_Caisse::wireCommands()
 {
-    auto onClick = [this](const QString &name, auto fn) {
-        if (auto *b = findChild<QPushButton *>(name))
-            connect(b, &QPushButton::clicked, this,
-                    [this, fn] { GuardDb(s_.dm.connection(), [&] { (this->*fn)(); }); });
-    };
-    onClick(QStringLiteral("btn_Enter"), &TfrmVente_Caisse::btn_EnterClick);
-    onClick(QStringLiteral("btn_Plus"), &TfrmVente_Caisse::btnPlusClick);
-    onClick(QStringLiteral("btn_Minus"), &TfrmVente_Caisse::btnMinusClick);
-    onClick(QStringLiteral("btnDelete"), &TfrmVente_Caisse::btnDeleteClick);
-    onClick(QStringLiteral("btnValider"), &TfrmVente_Caisse::btnValiderClick);
-    onClick(QStringLiteral("btnFirst"), &TfrmVente_Caisse::btnFirstClick);
-    onClick(QStringLiteral("btnPrior"), &TfrmVente_Caisse::btnPriorClick);
-    onClick(QStringLiteral("btnNext"), &TfrmVente_Caisse::btnNextClick);
-    onClick(QStringLiteral("btnLast"), &TfrmVente_Caisse::btnLastClick);
-    onClick(QStringLiteral("btnAPropos"), &TfrmVente_Caisse::showAbout);
-    connect(btnQuitter, &QPushButton::clicked, this, [this] {
-        pressFeedback(btnQuitter);
-        close();
-    });
-    connect(btnMenu, &QPushButton::clicked, this, [this] {
-        pressFeedback(btnMenu);
-        mainMenu_->exec(btnMenu->mapToGlobal(QPoint(0, btnMenu->height())));
-        focusCode();
-    });
-    connect(btnEchap, &QPushButton::clicked, this, [this] {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : this, &esc);
-    });
-    // the on-screen keypad types into the field that has the focus
-    const struct {
-        const char16_t *name;
-        Qt::Key key;
-        const char16_t *text;
-    } keys[] = {{u"btn_0", Qt::Key_0, u"0"}, {u"btn_1", Qt::Key_1, u"1"},        {u"btn_2", Qt::Key_2, u"2"},
-                {u"btn_3", Qt::Key_3, u"3"}, {u"btn_4", Qt::Key_4, u"4"},        {u"btn_5", Qt::Key_5, u"5"},
-                {u"btn_6", Qt::Key_6, u"6"}, {u"btn_7", Qt::Key_7, u"7"},        {u"btn_8", Qt::Key_8, u"8"},
-                {u"btn_9", Qt::Key_9, u"9"}, {u"btn_Dot", Qt::Key_Period, u"."}, {u"btn_Back", Qt::Key_Backspace, u""}};
-    for (const auto &k : keys) {
-        auto *b = findChild<QPushButton *>(QString::fromUtf16(k.name));
-        if (!b)
-            continue;
-        const Qt::Key key = k.key;
-        const QString text = QString::fromUtf16(k.text);
-        connect(b, &QPushButton::clicked, this, [this, b, key, text] {
-            pressFeedback(b);
+    // the on-screen keypad types into the entry field that has the focus
+    auto keypad = [this](const char16_t *button, Qt::Key key, const char16_t *text) {
+        return [this, button, key, text] {
+            pressFeedback(findChild<QPushButton *>(QString::fromUtf16(button)));
             QWidget *target = QApplication::focusWidget();
             if (target != edCode_B && target != edQte)
                 target = edCode_B;
             const Qt::KeyboardModifiers mods = key == Qt::Key_Backspace ? Qt::NoModifier : Qt::KeypadModifier;
-            QKeyEvent down(QEvent::KeyPress, key, mods, text);
-            QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+            QKeyEvent down(QEvent::KeyPress, key, mods, QString::fromUtf16(text));
+            QKeyEvent up(QEvent::KeyRelease, key, mods, QString::fromUtf16(text));
             QApplication::sendEvent(target, &down);
             QApplication::sendEvent(target, &up);
-        });
+        };
+    };
+    // The screen's own commands, buttons and menu entries alike. The windows
+    // of other subsystems come from the application (setMenuHandler).
+    const Command commands[] = {
+        {u"btn_Enter", [this] { btn_EnterClick(); }},
+        {u"btn_Plus", [this] { btnPlusClick(); }},
+        {u"btn_Minus", [this] { btnMinusClick(); }},
+        {u"btnDelete", [this] { btnDeleteClick(); }},
+        {u"btnValider", [this] { btnValiderClick(); }},
+        {u"btnFirst", [this] { btnFirstClick(); }},
+        {u"btnPrior", [this] { btnPriorClick(); }},
+        {u"btnNext", [this] { btnNextClick(); }},
+        {u"btnLast", [this] { btnLastClick(); }},
+        {u"btnAPropos",
+         [this] {
+             pressFeedback(btnAPropos);
+             runMenuEntry(QStringLiteral("mnAPropos"));
+         }},
+        {u"btnQuitter",
+         [this] {
+             pressFeedback(btnQuitter);
+             close();
+         }},
+        {u"btnMenu",
+         [this] {
+             pressFeedback(btnMenu);
+             mainMenu_->exec(btnMenu->mapToGlobal(QPoint(0, btnMenu->height())));
+             focusCode();
+         }},
+        {u"btnEchap",
+         [this] {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : this, &esc);
+         }},
+        {u"btn_0", keypad(u"btn_0", Qt::Key_0, u"0")},
+        {u"btn_1", keypad(u"btn_1", Qt::Key_1, u"1")},
+        {u"btn_2", keypad(u"btn_2", Qt::Key_2, u"2")},
+        {u"btn_3", keypad(u"btn_3", Qt::Key_3, u"3")},
+        {u"btn_4", keypad(u"btn_4", Qt::Key_4, u"4")},
+        {u"btn_5", keypad(u"btn_5", Qt::Key_5, u"5")},
+        {u"btn_6", keypad(u"btn_6", Qt::Key_6, u"6")},
+        {u"btn_7", keypad(u"btn_7", Qt::Key_7, u"7")},
+        {u"btn_8", keypad(u"btn_8", Qt::Key_8, u"8")},
+        {u"btn_9", keypad(u"btn_9", Qt::Key_9, u"9")},
+        {u"btn_Dot", keypad(u"btn_Dot", Qt::Key_Period, u".")},
+        {u"btn_Back", keypad(u"btn_Back", Qt::Key_Backspace, u"")},
+        {u"mnCancel", [this] { btnDeleteClick(); }},
+        {u"Avlider1", [this] { btnValiderClick(); }},
+        {u"Premierarticle1", [this] { btnFirstClick(); }},
+        {u"Aricleprcdent1", [this] { btnPriorClick(); }},
+        {u"Dernierarticle1", [this] { btnLastClick(); }},
+        {u"Articlesuivant1", [this] { btnNextClick(); }},
+        {u"Augmenterlaquantit1", [this] { btnPlusClick(); }},
+        {u"Diminuerlaquantit1", [this] { btnMinusClick(); }},
+        {u"mnChangeUser", [this] { changeUser(); }},
+        {u"mnCalculette", [this] { startCalculator(); }},
+        {u"mnImageDim", [this] { showImageDim(); }},
+        {u"mnQuitter", [this] { close(); }},
+    };
+    for (const Command &c : commands) {
+        const QString name = QString::fromUtf16(c.name);
+        if (actions_.contains(name.toUpper()))
+            setMenuHandler(name, c.handler);
+        else if (!WireButton(*this, name, [this, h = c.handler] { GuardDb(s_.dm.connection(), h); }))
+            unwired_ << name;
     }
+    // opened from the application, enabled once its window is wired
+    btnAPropos->setEnabled(menuHandlers_.contains(QStringLiteral("MNAPROPOS")));
 
     connect(grdTilo->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
         if (cur.isValid() && cur.row() != model_.ticket().selected())
@@ -528,27 +555,11 @@ void TfrmVente_Caisse::wireCommands()
     });
     attachScreenMenu(!s_.settings.tactile);
 
-    auto menu = [this](const QString &name, std::function<void()> fn) { setMenuHandler(name, std::move(fn)); };
-    menu(QStringLiteral("mnCancel"), [this] { btnDeleteClick(); });
-    menu(QStringLiteral("Avlider1"), [this] { btnValiderClick(); });
-    menu(QStringLiteral("Premierarticle1"), [this] { btnFirstClick(); });
-    menu(QStringLiteral("Aricleprcdent1"), [this] { btnPriorClick(); });
-    menu(QStringLiteral("Dernierarticle1"), [this] { btnLastClick(); });
-    menu(QStringLiteral("Articlesuivant1"), [this] { btnNextClick(); });
-    menu(QStringLiteral("Augmenterlaquantit1"), [this] { btnPlusClick(); });
-    menu(QStringLiteral("Diminuerlaquantit1"), [this] { btnMinusClick(); });
-    menu(QStringLiteral("mnChangePW"), [this] { changePassword(); });
-    menu(QStringLiteral("mnChangeUser"), [this] { changeUser(); });
-    menu(QStringLiteral("mnCalculette"), [this] { startCalculator(); });
-    menu(QStringLiteral("mnImageDim"), [this] { showImageDim(); });
-    menu(QStringLiteral("mnAPropos"), [this] { showAbout(); });
-    menu(QStringLiteral("mnQuitter"), [this] { close(); });
-
     auto key = [this](const QKeySequence &seq, std::function<void()> fn) {
         auto *sc = new QShortcut(seq, this);
         sc->setContext(Qt::WindowShortcut);
         connect(sc, &QShortcut::activated, this, [this, fn] {
-            if (loggedIn_)
+            if (session_.loggedIn())
                 GuardDb(s_.dm.connection(), fn);
         });
     };
@@ -570,14 +581,8 @@ void TfrmVente_Caisse::wireCommands()
 
 bool TfrmVente_Caisse::startSession()
 {
-    // login
-    TfrmPassWord login(s_.dm, s_.identity, s_.settings, s_.location.path, s_.folders.program, this);
-    if (login.exec() != QDialog::Accepted) {
-        s_.dm.CloseDatabase();
+    if (!session_.logIn())
         return false;
-    }
-    s_.settings.userId = login.lastLoginName();
-    loggedIn_ = true;
 
     // Every step below that reads the database ends the start-up cleanly when it fails.
     if (!GuardDb(s_.dm.connection(), [&] {
@@ -605,21 +610,8 @@ bool TfrmVente_Caisse::startSession()
     lCaisse->setText(s_.settings.idCaisse);
     lIP->setText(s_.workstationAddress);
     updateVendorLabel();
-    s_.dm.setMenuEntryPredicate(MainMenuHasEntry);
     if (!GuardDb(s_.dm.connection(), [&] { applyMenuRights(); }))
         return abandonSession();
-
-    // databases made by an older script lack the extra-barcode table
-    GuardDb(s_.dm.connection(), [&] {
-        try {
-            s_.dm.connection().execute(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART "
-                                                      "ID_INTEGER NOT NULL,   CODE_B CHAR_20)"));
-            s_.dm.CommitOrRestore();
-            s_.dm.EnsureLookupIndices();
-        } catch (const fb::Error &) {
-            s_.dm.connection().rollback(); // the table is already there
-        }
-    });
     setupEntry();
     focusCode();
     return true;
@@ -630,13 +622,7 @@ bool TfrmVente_Caisse::startSession()
 bool TfrmVente_Caisse::abandonSession()
 {
     startFailed_ = true;
-    loggedIn_ = false;
-    try {
-        s_.dm.LogOff(s_.identity.idVendor);
-    } catch (const std::exception &) {
-        // the connection itself may be what failed
-    }
-    s_.dm.CloseDatabase();
+    session_.abandon();
     return false;
 }
 
@@ -654,21 +640,13 @@ void TfrmVente_Caisse::updateVendorLabel()
 
 void TfrmVente_Caisse::applyMenuRights()
 {
-    const bool networked = s_.location.networked;
-    const bool supervisor = s_.identity.role == Role::Supervisor;
-    MenuVisibility vis =
-        ComputeMenuRights(s_.dm, s_.identity, MainMenuDefinition(), networked, [this](const QString &name) {
-            const QAction *a = actions_.value(name.toUpper());
-            return !a || a->isVisible();
-        });
-    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
-        QAction *a = it.value();
-        a->setVisible(vis.value(it.key(), true));
-    }
-    if (QAction *remise = actions_.value(QStringLiteral("MNREMISE")))
-        remise->setVisible(remise->isVisible() && params_.enableRemTilo);
-    if (QAction *sql = actions_.value(QStringLiteral("MNSQL")))
-        sql->setVisible(supervisor);
+    const MenuVisibility vis = session_.menuRights(MainMenuDefinition(), s_.location.networked, params_.enableRemTilo,
+                                                   [this](const QString &name) {
+                                                       const QAction *a = actions_.value(name.toUpper());
+                                                       return !a || a->isVisible();
+                                                   });
+    for (auto it = actions_.begin(); it != actions_.end(); ++it)
+        it.value()->setVisible(vis.value(it.key(), true));
     focusCode();
 }
 
@@ -805,6 +783,11 @@ void TfrmVente_Caisse::recomputeTotals()
     btnPriorTicket->setEnabled(false); // held tickets come with their own work
     btnNextTicket->setEnabled(false);
     applyTotalStyle();
+}
+
+void TfrmVente_Caisse::showTotalText(const QString &text)
+{
+    lTot->setText(text);
 }
 
 void TfrmVente_Caisse::clearTicket()
@@ -944,7 +927,7 @@ bool TfrmVente_Caisse::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             // the window's shortcuts need an active window; a bare X server never activates it
-            if (loggedIn_) {
+            if (session_.loggedIn()) {
                 const QKeySequence typed(ke->keyCombination());
                 for (const auto &[entry, sequence] : menuShortcuts_) {
                     if (sequence == typed) {
@@ -953,7 +936,7 @@ bool TfrmVente_Caisse::eventFilter(QObject *watched, QEvent *event)
                     }
                 }
             }
-            if (loggedIn_ && ke->modifiers() == Qt::NoModifier) {
+            if (session_.loggedIn() && ke->modifiers() == Qt::NoModifier) {
                 if (ke->key() == Qt::Key_F10) {
                     GuardDb(s_.dm.connection(), [this] { btnValiderClick(); });
                     return true;
@@ -987,14 +970,6 @@ void TfrmVente_Caisse::changeEvent(QEvent *e)
 
 // ---------------------------------------------------------------- menu commands
 
-void TfrmVente_Caisse::showAbout()
-{
-    pressFeedback(btnAPropos);
-    TfrmAbout about(this);
-    about.exec();
-    focusCode();
-}
-
 void TfrmVente_Caisse::showImageDim()
 {
     TfrmImageDim dlg(
@@ -1020,56 +995,27 @@ void TfrmVente_Caisse::startCalculator()
     ShowMessageWindow(QStringLiteral("Le fichier : 'Calc.exe' est introuvable."), mkError, mbOKOnly);
 }
 
-void TfrmVente_Caisse::changePassword()
+OpenTickets TfrmVente_Caisse::openTickets() const
 {
-    TfrmChangePassWord dlg(s_.dm, s_.identity, s_.settings.tactile, s_.folders.program, s_.settings.oskProgram, this);
-    dlg.exec();
+    return OpenTickets{!model_.ticket().isEmpty(), int(held_.size())};
 }
 
 void TfrmVente_Caisse::changeUser()
 {
-    const bool lines = !model_.ticket().isEmpty();
-    const int nHeld = int(held_.size());
-    if (!lines && nHeld == 0) {
-        if (ShowMessageWindow(QStringLiteral("Changer d'utilisateur ?"), mkConfirmation, mbYesNo) != mrYes)
-            return;
-    } else {
-        QString msg;
-        if (lines && nHeld > 0)
-            msg = QStringLiteral("Il y a un ticket en instance de validation ainsi que ") + QString::number(nHeld) +
-                  QStringLiteral(" ticket(s) en attente !") + QStringLiteral("\r\r") +
-                  QStringLiteral("Vous devez les valider ou les annuler avant ") +
-                  QStringLiteral("de changer d'utilisateur.");
-        else if (!lines && nHeld == 1)
-            msg = QStringLiteral(
-                "Il y a 1 ticket en attente !\r\rVous devez le valider ou l'annuler avant de changer d'utilisateur.");
-        else if (!lines)
-            msg = QStringLiteral("Il y a ") + QString::number(nHeld) + QStringLiteral(" tickets en attente !") +
-                  QStringLiteral("\r\r") + QStringLiteral("Vous devez les valider ou les annuler avant ") +
-                  QStringLiteral("de changer d'utilisateur.");
-        else
-            msg = QStringLiteral("Il y a un ticket en instance de validation !\r\rVous devez le valider ou l'annuler "
-                                 "avant de changer d'utilisateur.");
-        ShowInformation(msg);
-        focusCode();
-        return;
-    }
-    PurgeFolder(s_.folders.picture);
-    try {
-        s_.dm.LogOff(s_.identity.idVendor);
-    } catch (const std::exception &) {
-        // the new login must happen whatever the log says
-    }
-    PurgeFolder(s_.folders.held);
-    TfrmPassWord login(s_.dm, s_.identity, s_.settings, s_.location.path, s_.folders.program, this);
-    if (login.exec() == QDialog::Accepted) {
-        s_.settings.userId = login.lastLoginName();
+    switch (session_.changeVendor(openTickets())) {
+    case SalesSession::VendorChange::LoggedIn:
         updateVendorLabel();
         applyMenuRights();
-    } else {
-        s_.dm.CloseDatabase();
+        break;
+    case SalesSession::VendorChange::LoginFailed:
         forcedClose_ = true;
         close();
+        break;
+    case SalesSession::VendorChange::Refused:
+        focusCode();
+        break;
+    case SalesSession::VendorChange::Declined:
+        break;
     }
 }
 
@@ -1082,35 +1028,14 @@ void TfrmVente_Caisse::onDisconnectRequested()
 
 bool TfrmVente_Caisse::confirmClose()
 {
-    const bool lines = !model_.ticket().isEmpty();
-    const int nHeld = int(held_.size());
     if (forcedClose_) {
-        if (lines) {
+        if (!model_.ticket().isEmpty()) {
             clearTicket();
             curDet_ = lowestFreeTicketNumber();
         }
         return true;
     }
-    if (!lines && nHeld == 0)
-        return ShowMessageWindow(QStringLiteral("Quitter l'application ?"), mkConfirmation, mbYesNo) == mrYes;
-    QString msg;
-    if (lines && nHeld > 0)
-        msg = QStringLiteral("Il y a un ticket en instance de validation ainsi que ") + QString::number(nHeld) +
-              QStringLiteral(" ticket(s) en attente !") + QStringLiteral("\r\r") +
-              QStringLiteral("Vous devez les valider ou les annuler avant ") +
-              QStringLiteral("de quitter l'aplication.");
-    else if (!lines && nHeld == 1)
-        msg = QStringLiteral(
-            "Il y a 1 ticket en attente !\r\rVous devez le valider ou l'annuler avant de quitter l'aplication.");
-    else if (!lines)
-        msg = QStringLiteral("Il y a ") + QString::number(nHeld) + QStringLiteral(" tickets en attente !") +
-              QStringLiteral("\r\r") + QStringLiteral("Vous devez les valider ou les annuler avant ") +
-              QStringLiteral("de quitter l'aplication.");
-    else
-        msg = QStringLiteral("Il y a un ticket en instance de validation !\r\rVous devez le valider ou l'annuler avant "
-                             "de quitter l'aplication.");
-    msg += QStringLiteral("\r") + QStringLiteral("Voulez-vous, tout de même, quitter l'application ?");
-    if (ShowMessageWindow(msg, mkConfirmation, mbYesNo) == mrYes)
+    if (session_.mayClose(openTickets()))
         return true;
     focusCode();
     return false;
@@ -1120,7 +1045,7 @@ void TfrmVente_Caisse::closeEvent(QCloseEvent *e)
 {
     if (!closingDone_) {
         bool mayClose = true;
-        if (loggedIn_)
+        if (session_.loggedIn())
             GuardDb(s_.dm.connection(), [&] { mayClose = confirmClose(); });
         if (!mayClose) {
             e->ignore();
@@ -1145,12 +1070,7 @@ void TfrmVente_Caisse::closingWork()
     SaveFormPlacement(*this, s_.ini);
     s_.ini.save();
     PurgeFolder(s_.folders.picture);
-    if (loggedIn_) {
-        try {
-            s_.dm.LogOff(s_.identity.idVendor);
-        } catch (const std::exception &) {
-            // the program always closes
-        }
-    }
+    if (session_.loggedIn())
+        session_.logOff();
     PurgeFolder(s_.folders.held);
 }

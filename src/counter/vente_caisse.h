@@ -1,15 +1,28 @@
 #pragma once
 // TfrmVente_Caisse: the sales screen, main window of the program. It holds
 // the ticket in progress and opens every other window from its menu.
+//
+// The screen wires its own commands (buttons, keys, the menu entries that act
+// on the ticket) and the rules of the session (SalesSession). A window of
+// another subsystem is opened from the application (app/), which wires it to
+// its menu entry when the screen is built:
+//     screen.setMenuHandler(u"mnArticles"_s, [&] {
+//         TfrmListArticle list(services.dm, services.identity, services.rights, ...);
+//         list.exec();
+//     });
+// The entry is enabled from then on; until then it stays disabled. The window
+// asks the vendor's rights with the entry's name (services.rights.CanWrite).
 
 #include "counter/article_entry.h"
 #include "counter/counter_params.h"
 #include "counter/main_menu.h"
+#include "counter/sales_session.h"
 #include "counter/ticket_model.h"
 #include "global/app_paths.h"
+#include "global/identity.h"
 #include "global/settings.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
+#include "users/rights.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -45,6 +58,11 @@ struct CounterServices {
     Identity &identity;
     ServerClock &clock;
     RClockSettings rclock;
+    // The vendors' rights on the entries of the menu, asked by every window it opens.
+    Rights rights{dm, identity, MainMenuHasEntry};
+    // The login window (users/), opened modally over `parent`: true when a
+    // vendor logged in, with the login name typed. Unset: nobody logs in.
+    std::function<bool(QWidget *parent, QString *loginName)> loginWindow = {};
 };
 
 class TfrmVente_Caisse : public QMainWindow {
@@ -66,13 +84,17 @@ public:
     // recorded and sets the recorded ticket number. Unset: validation does nothing.
     using PaymentHandler = std::function<bool(TfrmVente_Caisse &screen, QString *recordedNumber)>;
     void setPaymentHandler(PaymentHandler h) { payment_ = std::move(h); }
-    // A window opened from the menu; entries without one stay disabled.
+    // A window opened from the menu; entries without one stay disabled. The
+    // name must be an entry of the menu (std::invalid_argument otherwise).
     void setMenuHandler(const QString &entryName, std::function<void()> handler);
+    // Names of the screen's command table that matched no control (none, unless misspelt).
+    const QStringList &unwiredCommands() const { return unwired_; }
 
     TicketModel &ticketModel() { return model_; }
     const CounterParams &counterParams() const { return params_; }
     const ShopIdentity &shopIdentity() const { return shop_; }
     CounterServices &services() { return s_; }
+    SalesSession &session() { return session_; }
     int priceCategory() const;
     int currentTicketNumber() const { return curDet_; }
     QAction *menuAction(const QString &name) const { return actions_.value(name.toUpper()); }
@@ -90,13 +112,13 @@ public:
     void btnNextClick();
     void btnLastClick();
     void changeUser();
-    void changePassword();
-    void showAbout();
     void showImageDim();
     void startCalculator();
     void applyMenuRights();
     void recomputeTotals();
     void clearTicket();
+    // The total label shows `text` (the payment puts the amount due there).
+    void showTotalText(const QString &text);
 
     // Question asked before closing; true when the window may close.
     bool confirmClose();
@@ -133,10 +155,13 @@ private:
     void menuShortcut(const QString &entryName);
     void closingWork();
     bool abandonSession();
+    OpenTickets openTickets() const;
+    void runMenuEntry(const QString &entryName);
     int lowestFreeTicketNumber() const;
     std::optional<DiversPrice> askDivers(const QString &code, const QString &desig, Money qty);
 
     CounterServices &s_;
+    SalesSession session_;
     TicketModel model_;
     CounterParams params_;
     ShopIdentity shop_;
@@ -145,6 +170,7 @@ private:
     PaymentHandler payment_;
     QMap<QString, std::function<void()>> menuHandlers_;
     QMap<QString, QAction *> actions_; // by upper-case entry name
+    QStringList unwired_;
     QMenu *mainMenu_ = nullptr;
     std::vector<std::pair<QString, QKeySequence>> menuShortcuts_; // entry name, its shortcut
 
@@ -170,7 +196,6 @@ private:
     QStringList held_; // numbers of the tickets on hold
     bool bigTotalFont_ = false;
     bool forcedClose_ = false;
-    bool loggedIn_ = false;
     bool closingDone_ = false;
     bool menuOnScreen_ = false;
     bool startFailed_ = false;

@@ -1,15 +1,13 @@
 #include "db/dm.h"
 
 #include "db/guard.h"
+#include "global/busy_cursor.h"
 #include "global/messages.h"
 #include "global/text_helpers.h"
 
-#include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -25,26 +23,6 @@ static void InitDbResources()
 namespace {
 
 const QString kDisconnectEvent = QStringLiteral("DISCONNECT");
-
-// Busy cursor while a session-log operation runs, restored on every way out.
-class BusyCursor {
-public:
-    BusyCursor() : active_(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (active_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~BusyCursor()
-    {
-        if (active_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    bool active_;
-};
 
 // Generator and table names are pasted into SQL text: only plain identifiers.
 void requireIdentifier(const QString &name)
@@ -62,12 +40,6 @@ bool allDigits(const QString &s)
         if (c < u'0' || c > u'9')
             return false;
     return true;
-}
-
-// The session log keeps whole seconds, as the server's clock text does.
-QTime wholeSeconds(const QTime &t)
-{
-    return QTime(t.hour(), t.minute(), t.second());
 }
 
 fb::ConnectParams paramsOf(const DbConnectionValues &v)
@@ -242,6 +214,7 @@ void TDM::insertShopIdentity()
         existing->close();
         return;
     }
+    fb::UnitOfWork work(MARVEK_);
     auto insert = MARVEK_.prepare(
         QStringLiteral("INSERT INTO FDOS       (STATUT, RC, RIB, MF, AI, NIS,        TIMBRE, LIB1, LIB2, LIB3) "
                        "VALUES(:STATUT, :RC, :RIB, :MF, :AI, :NIS,        :TIMBRE, :LIB1, :LIB2, :LIB3)"));
@@ -256,7 +229,7 @@ void TDM::insertShopIdentity()
         .setString(QStringLiteral("LIB2"), QString())
         .setString(QStringLiteral("LIB3"), QString());
     insert->execute();
-    CommitOrRestore();
+    CommitOrRestore(work);
 }
 
 // Each statement of a step is followed by its commit (a new column can only be
@@ -340,6 +313,10 @@ void TDM::runUpgradeSteps()
     }
     runUpgradeStep({sql(QStringLiteral("ALTER TABLE FDET_CS ADD PROMO ID_SMALLINT DEFAULT 0")),
                     sql(QStringLiteral("UPDATE FDET_CS SET PROMO=0 WHERE PROMO IS NULL"))});
+    // Databases made by an older script lack the extra barcodes; made here,
+    // the table gets its index below like the others.
+    runUpgradeStep({sql(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART ID_INTEGER "
+                                       "NOT NULL,   CODE_B CHAR_20)"))});
     EnsureLookupIndices();
 }
 
@@ -531,54 +508,6 @@ int TDM::NextDocumentNumber(const QString &table)
     return isNumber && n < std::numeric_limits<int>::max() ? n + 1 : 1;
 }
 
-// ---- rights -------------------------------------------------------------------
-
-std::vector<SecurRow> TDM::SecurRows()
-{
-    std::vector<SecurRow> rows;
-    auto st = MARVEK_.prepare(QStringLiteral("SELECT * FROM T_SECUR_CS WHERE ID_VENDOR=:ID_VENDOR"));
-    st->setInt(QStringLiteral("ID_VENDOR"), securVendor_.value_or(identity_.idVendor));
-    st->execute();
-    while (st->next()) {
-        SecurRow r;
-        r.idSecur = int(st->getInt(QStringLiteral("ID_SECUR")));
-        r.idVendor = int(st->getInt(QStringLiteral("ID_VENDOR")));
-        r.objectName = st->getString(QStringLiteral("OBJECT_NAME"));
-        r.objectDesc = st->getString(QStringLiteral("OBJECT_DESC"));
-        r.objectType = int(st->getInt(QStringLiteral("OBJECT_TYPE")));
-        r.typeAcces = int(st->getInt(QStringLiteral("TYPE_ACCES")));
-        r.tvLevel = int(st->getInt(QStringLiteral("TV_LEVEL")));
-        r.nbChild = int(st->getInt(QStringLiteral("NB_CHILD")));
-        rows.push_back(std::move(r));
-    }
-    return rows;
-}
-
-std::optional<int> TDM::accessOf(const QString &menuEntry, int vendor)
-{
-    if (isMenuEntry_ && !isMenuEntry_(menuEntry))
-        ShowInformation(QStringLiteral("Menu inconnu ... ") + menuEntry);
-    if (identity_.holdsEveryRight())
-        return std::nullopt;
-    const QString wanted = menuEntry.toUpper();
-    for (const SecurRow &r : SecurRows())
-        if (r.objectName == wanted && r.idVendor == vendor)
-            return r.typeAcces;
-    return std::nullopt;
-}
-
-bool TDM::CanOpen(const QString &menuEntry, int vendor)
-{
-    const auto access = accessOf(menuEntry, vendor);
-    return !access || *access != 0;
-}
-
-bool TDM::CanWrite(const QString &menuEntry, int vendor)
-{
-    const auto access = accessOf(menuEntry, vendor);
-    return !access || *access == 2;
-}
-
 // ---- lookups --------------------------------------------------------------------
 
 Money TDM::StockAtDate(int idArt, const QDate &date)
@@ -644,70 +573,6 @@ QString TDM::NewArticleBarcode()
     }
 }
 
-// ---- vendor sessions --------------------------------------------------------------
-
-bool TDM::LogOn(int vendor)
-{
-    BusyCursor busy;
-    const QDateTime now = ServerDateTime();
-    {
-        fb::UnitOfWork work(MARVEK_);
-        // A forced log-off meant for an earlier session of this vendor must not
-        // end the one that starts now (the next "DISCONNECT" would find it).
-        auto stale =
-            MARVEK_.prepare(QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
-        stale->setInt(QStringLiteral("ID_USER"), vendor).setString(QStringLiteral("PGM"), kProgramCode);
-        stale->execute();
-        auto insert = MARVEK_.prepare(QStringLiteral(
-            "INSERT INTO T_LOGGING       (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM,        ADR_IP, DATE_LOG_OFF, "
-            "TIME_LOG_OFF) VALUES(:ID_USER, :DATE_LOG_ON, :TIME_LOG_ON, :PGM,        :ADR_IP, :DATE_LOG_OFF, "
-            ":TIME_LOG_OFF) "));
-        insert->setInt(QStringLiteral("ID_USER"), vendor)
-            .setDate(QStringLiteral("DATE_LOG_ON"), now.date())
-            .setTime(QStringLiteral("TIME_LOG_ON"), wholeSeconds(now.time()))
-            .setString(QStringLiteral("PGM"), kProgramCode)
-            .setString(QStringLiteral("ADR_IP"),
-                       workstationAddress_.left(20)) // an IPv6 address is longer than the column
-            .setNull(QStringLiteral("DATE_LOG_OFF"))
-            .setNull(QStringLiteral("TIME_LOG_OFF"));
-        insert->execute();
-        work.release();
-    }
-    return CommitOrRestore();
-}
-
-bool TDM::LogOff(int vendor)
-{
-    BusyCursor busy;
-    QDateTime now = ServerDateTime();
-    if (!now.isValid())
-        now = QDateTime::currentDateTime();
-    auto update = MARVEK_.prepare(QStringLiteral(
-        "UPDATE T_LOGGING SET        DATE_LOG_OFF=:DATE_LOG_OFF,        TIME_LOG_OFF=:TIME_LOG_OFF WHERE "
-        "ID_USER=:ID_USER AND PGM=:PGM AND       DATE_LOG_OFF IS NULL"));
-    update->setDate(QStringLiteral("DATE_LOG_OFF"), now.date())
-        .setTime(QStringLiteral("TIME_LOG_OFF"), wholeSeconds(now.time()))
-        .setInt(QStringLiteral("ID_USER"), vendor)
-        .setString(QStringLiteral("PGM"), kProgramCode);
-    update->execute();
-    return CommitOrRestore();
-}
-
-bool TDM::IsLoggedOnToday(int vendor)
-{
-    BusyCursor busy;
-    const QDate today = ServerDateTime().date();
-    auto st = MARVEK_.prepare(QStringLiteral("SELECT ID_USER FROM T_LOGGING WHERE (ID_USER=:ID_USER) AND       "
-                                             "(PGM=:PGM) AND       (DATE_LOG_ON=:DATE_LOG_ON) AND       "
-                                             "(DATE_LOG_OFF IS NULL)"));
-    st->setInt(QStringLiteral("ID_USER"), vendor)
-        .setString(QStringLiteral("PGM"), kProgramCode)
-        .setDate(QStringLiteral("DATE_LOG_ON"), today);
-    const bool found = st->executeAndFetch();
-    st->close();
-    return found;
-}
-
 void TDM::OnDisconnectEvent(const QString &)
 {
     GuardDb(MARVEK_, [this] {
@@ -717,11 +582,15 @@ void TDM::OnDisconnectEvent(const QString &)
         if (!mine->executeAndFetch())
             return; // meant for another till
         mine->close();
-        auto remove =
-            MARVEK_.prepare(QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
-        remove->setInt(QStringLiteral("ID_USER"), identity_.idVendor).setString(QStringLiteral("PGM"), kProgramCode);
-        remove->execute();
-        CommitOrRestore();
+        {
+            fb::UnitOfWork work(MARVEK_);
+            auto remove =
+                MARVEK_.prepare(QStringLiteral("DELETE FROM T_LOG_OFF WHERE ID_USER_LOGGED_OFF=:ID_USER AND PGM=:PGM"));
+            remove->setInt(QStringLiteral("ID_USER"), identity_.idVendor)
+                .setString(QStringLiteral("PGM"), kProgramCode);
+            remove->execute();
+            CommitOrRestore(work);
+        }
         ShowInformation(QStringLiteral("YOU WILL BE DISCONNECTED !"));
         if (MARVEK_.inTransaction())
             commitSilently();

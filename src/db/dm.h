@@ -2,13 +2,14 @@
 // TDM, the data module: owns the one database connection of the process and
 // what is shared around it — creating a missing database and running the
 // creation script, bringing older databases up to date, the commit every write
-// ends with, generators, the server clock, rights, the vendor session log and
-// the "DISCONNECT" listener by which another till forces this vendor off.
+// ends with, generators, the server clock, a few lookups and the "DISCONNECT"
+// listener by which another till forces this vendor off. The rights and the
+// vendor session log are in users/ (Rights, SessionLog).
 
 #include "db/firebird/fb.h"
 #include "global/app_paths.h"
+#include "global/identity.h"
 #include "global/money.h"
-#include "users/identity.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,7 +19,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 // Where and how to connect: what start-up (or the connection dialog) hands over.
@@ -33,18 +33,6 @@ struct DbConnectionValues {
     static DbConnectionValues fromLocation(const DatabaseLocation &loc, const TiloSettings &settings);
 };
 
-// One row of T_SECUR_CS.
-struct SecurRow {
-    int idSecur = 0;
-    int idVendor = 0;
-    QString objectName;
-    QString objectDesc;
-    int objectType = 0;
-    int typeAcces = 0;
-    int tvLevel = 0;
-    int nbChild = 0;
-};
-
 inline const QString kCommitFailedMessage =
     QStringLiteral("Les informations n'ont pas été enregistrées ! Elles ont été restaurées.");
 // The connection went during the commit: whether it reached the server is unknown.
@@ -57,7 +45,8 @@ class TDM : public QObject {
     Q_OBJECT
 public:
     // `identity` is the logged-in vendor, owned by the application; it must
-    // outlive the module. `shopName` is written into a new FDOS row.
+    // outlive the module. `shopName` is written into a new FDOS row;
+    // `workstationAddress` goes with the vendor sessions.
     TDM(DbConnectionValues values, const Identity &identity, QString shopName = QStringLiteral("TILO"),
         QString workstationAddress = {}, QObject *parent = nullptr);
     ~TDM() override; // runs CloseDatabase
@@ -74,8 +63,8 @@ public:
     std::function<bool()> connectionDialog;
 
     // Creates a missing local database (and runs the creation script on it),
-    // adds the FDOS row, runs the upgrade steps, opens the rights and starts
-    // listening for "DISCONNECT". False when not connected in the end: the
+    // adds the FDOS row, runs the upgrade steps and starts listening for
+    // "DISCONNECT". False when not connected in the end: the
     // caller ends the program.
     bool ConnectDatabase();
     // Stops listening and detaches. Never throws.
@@ -99,22 +88,6 @@ public:
     // Greatest NOFACT of the table plus 1; 1 when there is none or it is not a number.
     int NextDocumentNumber(const QString &table);
 
-    // Rights of a vendor on a menu entry of the sales screen. The supervisor
-    // and the manager hold every right; no row means allowed.
-    bool CanOpen(const QString &menuEntry, int vendor);
-    bool CanWrite(const QString &menuEntry, int vendor);
-    // Tells whether a name is an entry of the sales screen's menu; installed by
-    // the sales screen. Unset: no check.
-    void setMenuEntryPredicate(std::function<bool(const QString &)> isMenuEntry)
-    {
-        isMenuEntry_ = std::move(isMenuEntry);
-    }
-    // qSecur: the rights rows of one vendor ("SELECT * FROM T_SECUR_CS WHERE
-    // ID_VENDOR=:ID_VENDOR"). Setting the vendor does not query; SecurRows does.
-    void setSecurVendor(std::optional<int> vendor) { securVendor_ = vendor; }
-    std::optional<int> securVendor() const { return securVendor_; }
-    std::vector<SecurRow> SecurRows();
-
     // QTE_HA - QTE_VENTE + QTE_STK of GET_QTE_STK (nulls count as 0).
     Money StockAtDate(int idArt, const QDate &date);
     QString ArticleDesignation(int idArt); // "??????" when unknown
@@ -125,12 +98,6 @@ public:
     void EnsureLookupIndices();
     // A new "9898585" EAN-13 code not yet used by an article.
     QString NewArticleBarcode();
-
-    // Vendor sessions (T_LOGGING, program "C"). LogOn and LogOff return the
-    // result of their commit.
-    bool LogOn(int vendor);
-    bool LogOff(int vendor);
-    bool IsLoggedOnToday(int vendor);
 
     // Handler of the "DISCONNECT" listener: when the forced log-off is meant
     // for the logged-in vendor, deletes it, tells the vendor and emits
@@ -168,7 +135,6 @@ private:
     bool indexExists(const QString &index);
     void createMissingTable(const QString &table, const QString &createSql, const QString &generator);
     void startListening();
-    std::optional<int> accessOf(const QString &menuEntry, int vendor);
     void commitSilently() noexcept;
     bool commitReported(const std::function<void()> &commit);
 
@@ -183,8 +149,6 @@ private:
     // run or the attempt has failed: it never outlives one ConnectDatabase.
     bool databaseJustCreated_ = false;
     bool inConnectionDialog_ = false;
-    std::function<bool(const QString &)> isMenuEntry_;
-    std::optional<int> securVendor_;
     QSet<QString> events_;
 };
 

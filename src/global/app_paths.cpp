@@ -60,6 +60,9 @@ bool PrepareFolders(const QString &programFolder, const QString &tempFolder, App
 
 void PurgeFolder(const QString &folder)
 {
+    // QDir takes an empty path for the working directory: never empty that
+    if (folder.isEmpty())
+        return;
     QDir dir(folder);
     const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : entries) {

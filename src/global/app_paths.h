@@ -27,6 +27,7 @@ bool PrepareFolders(const QString &programFolder, const QString &tempFolder, App
 
 // Deletes every plain file of the folder; each file that cannot be deleted is
 // reported with "Impossible de détruire : " + path and the next one is tried.
+// An empty path names no folder: nothing is deleted.
 void PurgeFolder(const QString &folder);
 
 // "firebird-2.5", "firebirdd-2.5", "firebird-2.0", "firebirdd-2.0".

@@ -1,5 +1,6 @@
 #include "global/window_helpers.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -64,4 +65,15 @@ void ForceCapitals(QLineEdit &edit)
             e->setCursorPosition(pos);
         }
     });
+}
+
+bool WireButton(QWidget &window, const QString &name, std::function<void()> onClick)
+{
+    auto *b = window.findChild<QAbstractButton *>(name);
+    if (!b) {
+        qWarning("%s: no button named %s", qPrintable(window.objectName()), qPrintable(name));
+        return false;
+    }
+    QObject::connect(b, &QAbstractButton::clicked, &window, std::move(onClick));
+    return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Window placement in TILO.INI and the colouring of record panels.
+// Window placement in TILO.INI, the colouring of record panels and the
+// wiring of a window's commands.
 
 #include "global/ini_file.h"
+
+#include <functional>
 
 class QLineEdit;
 class QWidget;
@@ -17,3 +20,15 @@ void ColourPanelEditors(QWidget &panel, bool editable);
 
 // The field turns what is typed into capital letters, keeping the cursor.
 void ForceCapitals(QLineEdit &edit);
+
+// A command of a window: the objectName of one of its buttons or menu
+// entries, and what it runs. Windows wire theirs from one table, and keep the
+// names that matched no control, which their tests require to be none.
+struct Command {
+    const char16_t *name;
+    std::function<void()> handler;
+};
+
+// Connects the click of the window's button `name` to `onClick`. False, with
+// a warning, when the window has no such button.
+bool WireButton(QWidget &window, const QString &name, std::function<void()> onClick);

@@ -2,10 +2,10 @@
 
 #include "db/dm.h"
 #include "db/firebird/fb.h"
+#include "global/busy_cursor.h"
 #include "global/messages.h"
+#include "users/session_log.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -16,20 +16,6 @@ int &failedCounter()
     static int n = 0;
     return n;
 }
-
-// Busy cursor while the database is asked, restored on every path.
-struct BusyCursor {
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 // The columns are VARCHAR(20) and VARCHAR(10): longer text can match nobody.
 constexpr int kMaxUserId = 20;
@@ -84,8 +70,11 @@ QStringList LoginService::prepare()
             names << q->getString(0).trimmed();
     }
     if (names.isEmpty()) {
+        fb::UnitOfWork work(db);
         const qint64 id = dm_.NextGeneratorValue(QStringLiteral("GEN_ID_VENDORS"));
-        auto ins = db.prepare(QStringLiteral("INSERT INTO T_VENDORS       (ID_VENDOR, NOM, PRENOM, USER_ID,        PW, LOGGED_ON, IS_BLOQUED) VALUES(:ID_VENDOR, :NOM, :PRENOM, :USER_ID,        :PW, :LOGGED_ON, :IS_BLOQUED)"));
+        auto ins = db.prepare(QStringLiteral(
+            "INSERT INTO T_VENDORS       (ID_VENDOR, NOM, PRENOM, USER_ID,        PW, LOGGED_ON, IS_BLOQUED) "
+            "VALUES(:ID_VENDOR, :NOM, :PRENOM, :USER_ID,        :PW, :LOGGED_ON, :IS_BLOQUED)"));
         ins->setInt(QStringLiteral("ID_VENDOR"), id)
             .setString(QStringLiteral("NOM"), QStringLiteral("VENDEUR 1"))
             .setString(QStringLiteral("PRENOM"), QStringLiteral("ADMIN"))
@@ -94,7 +83,7 @@ QStringList LoginService::prepare()
             .setInt(QStringLiteral("LOGGED_ON"), 0)
             .setInt(QStringLiteral("IS_BLOQUED"), 0);
         ins->execute();
-        dm_.CommitOrRestore();
+        dm_.CommitOrRestore(work);
         createdManager_ = true;
         auto q = db.prepare(QStringLiteral("SELECT USER_ID FROM T_VENDORS ORDER BY USER_ID"));
         q->execute();
@@ -164,17 +153,22 @@ LoginService::Outcome LoginService::ok(const QString &name, const QString &passw
         ++failedCounter();
         return failedCounter() > 2 ? Outcome::Cancel : Outcome::StayOpen;
     }
-    auto upd = dm_.connection().prepare(QStringLiteral("UPDATE T_VENDORS SET LOGGED_ON=:LOGGED_ON WHERE ID_VENDOR=:ID_VENDOR"));
-    upd->setInt(QStringLiteral("LOGGED_ON"), 0).setInt(QStringLiteral("ID_VENDOR"), identity_.idVendor);
-    upd->execute();
-    dm_.CommitOrRestore();
+    {
+        fb::UnitOfWork work(dm_.connection());
+        auto upd = dm_.connection().prepare(
+            QStringLiteral("UPDATE T_VENDORS SET LOGGED_ON=:LOGGED_ON WHERE ID_VENDOR=:ID_VENDOR"));
+        upd->setInt(QStringLiteral("LOGGED_ON"), 0).setInt(QStringLiteral("ID_VENDOR"), identity_.idVendor);
+        upd->execute();
+        dm_.CommitOrRestore(work);
+    }
     if (identity_.holdsEveryRight())
         return Outcome::Accepted;
-    if (dm_.IsLoggedOnToday(identity_.idVendor)) {
+    SessionLog sessions(dm_);
+    if (sessions.IsLoggedOnToday(identity_.idVendor)) {
         if (ShowMessageWindow(identity_.nom + u' ' + identity_.prenom + QStringLiteral(" est déjà connecté(e) !\r") +
                                   QStringLiteral("Déconnecter ?"),
                               mkConfirmation, mbYesNo) == mrYes)
-            dm_.LogOff(identity_.idVendor);
+            sessions.LogOff(identity_.idVendor);
         return Outcome::StayOpen;
     }
     if (blocked_) {
@@ -182,11 +176,13 @@ LoginService::Outcome LoginService::ok(const QString &name, const QString &passw
                         QStringLiteral("par l'administrateur !"));
         return Outcome::StayOpen;
     }
-    dm_.LogOn(identity_.idVendor);
+    sessions.LogOn(identity_.idVendor);
     return Outcome::Accepted;
 }
 
-ChangePasswordService::ChangePasswordService(TDM &dm, const Identity &identity) : dm_(dm), identity_(identity) {}
+ChangePasswordService::ChangePasswordService(TDM &dm, const Identity &identity) : dm_(dm), identity_(identity)
+{
+}
 
 ChangePasswordService::Outcome ChangePasswordService::ok(const QString &oldPassword, const QString &newPassword)
 {
@@ -208,10 +204,12 @@ ChangePasswordService::Outcome ChangePasswordService::ok(const QString &oldPassw
         return ++wrongOld_ >= 3 ? Outcome::Cancel : Outcome::StayOpen;
     }
     if (newPw != oldPw) {
+        fb::UnitOfWork work(dm_.connection());
         auto upd = dm_.connection().prepare(QStringLiteral("UPDATE T_VENDORS SET PW=:PW WHERE ID_VENDOR=:ID_VENDOR"));
-        upd->setString(QStringLiteral("PW"), newPw.left(kMaxPassword)).setInt(QStringLiteral("ID_VENDOR"), identity_.idVendor);
+        upd->setString(QStringLiteral("PW"), newPw.left(kMaxPassword))
+            .setInt(QStringLiteral("ID_VENDOR"), identity_.idVendor);
         upd->execute();
-        dm_.CommitOrRestore();
+        dm_.CommitOrRestore(work);
     }
     return Outcome::Accepted;
 }

@@ -3,7 +3,7 @@
 // widgets: validation against T_VENDORS, the failed-login counter of the
 // process, the session log.
 
-#include "users/identity.h"
+#include "global/identity.h"
 
 #include <QString>
 #include <QStringList>

@@ -27,6 +27,16 @@ PasswordButtons AddPasswordButtons(QDialogButtonBox &box)
     return b;
 }
 
+bool RunLoginWindow(TDM &dm, Identity &identity, const TiloSettings &settings, const QString &databasePath,
+                    const QString &programFolder, QWidget *parent, QString *loginName)
+{
+    TfrmPassWord login(dm, identity, settings, databasePath, programFolder, parent);
+    const bool accepted = login.exec() == QDialog::Accepted;
+    if (loginName)
+        *loginName = login.lastLoginName();
+    return accepted;
+}
+
 TfrmPassWord::TfrmPassWord(TDM &dm, Identity &identity, const TiloSettings &settings, const QString &databasePath,
                            const QString &programFolder, QWidget *parent)
     : QDialog(parent), db_(dm.connection()), service_(dm, identity, settings.supervisorHash), settings_(settings),

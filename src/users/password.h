@@ -23,6 +23,11 @@ struct PasswordButtons {
 };
 PasswordButtons AddPasswordButtons(QDialogButtonBox &box);
 
+// The login as a function: the window shown modally over `parent`. True when
+// a vendor logged in; `loginName` then holds the name typed.
+bool RunLoginWindow(TDM &dm, Identity &identity, const TiloSettings &settings, const QString &databasePath,
+                    const QString &programFolder, QWidget *parent, QString *loginName);
+
 class TfrmPassWord : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,5 @@
 #include "app/splash.h"
-#include "app/version.h"
+#include "global/version.h"
 #include "platform/instance_guard.h"
 
 #include "fixtures/temp_dir.h"

@@ -1,6 +1,7 @@
 // The first showing of the sales screen when the database fails part-way, and
 // a stop signal during a sale.
 #include "app/startup.h"
+#include "app/till_wiring.h"
 #include "checkout/receipt_output.h"
 #include "checkout/reglement.h"
 #include "counter/till_fixture.h"
@@ -114,4 +115,33 @@ TEST_F(StartSession, AStopSignalLetsTheSaleBeingRecordedFinish)
     // the ended loops would end every later one of this test program: run the main loop once to reset that
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
+}
+
+// The application opens the windows of other subsystems from the screen's
+// menu: each entry it wires is enabled and opens its window over the screen.
+TEST_F(StartSession, TheApplicationWiresTheWindowsOfOtherSubsystems)
+{
+    ASSERT_TRUE(start());
+    ReceiptOutput output;
+    EXPECT_FALSE(screen->menuAction(QStringLiteral("mnChangePW"))->isEnabled());
+    WireSalesScreen(*screen, output);
+    struct Case {
+        const char *entry;
+        const char *window; // objectName of the window it opens
+    };
+    for (const Case c : {Case{"mnAPropos", "frmAbout"}, Case{"mnChangePW", "frmChangePassWord"}}) {
+        SCOPED_TRACE(c.entry);
+        QAction *entry = screen->menuAction(QString::fromUtf8(c.entry));
+        ASSERT_TRUE(entry->isEnabled());
+        QString opened;
+        QTimer::singleShot(50, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                opened = w->objectName();
+                w->close();
+            }
+        });
+        entry->trigger();
+        EXPECT_EQ(opened, QString::fromUtf8(c.window));
+    }
+    EXPECT_TRUE(child<QPushButton>("btnAPropos")->isEnabled());
 }

@@ -12,9 +12,9 @@
 #include "db/firebird/fb.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/template_db.h"
+#include "global/identity.h"
 #include "global/settings.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QElapsedTimer>
 #include <QtTest/QTest>
@@ -75,14 +75,14 @@ public:
     }
 
 protected:
-    void commitSale() override
+    void commitSale(fb::UnitOfWork &sale) override
     {
         if (std::exchange(cut_, false)) {
             if (reached_)
-                SaleRecorder::commitSale();
-            throw fb::ConnectionLost(QStringLiteral("Error writing data to the connection."), -902, 335544727);
+                SaleRecorder::commitSale(sale);
+            throw fb::CommitInDoubt(QStringLiteral("Error writing data to the connection."), -902, 335544727);
         }
-        SaleRecorder::commitSale();
+        SaleRecorder::commitSale(sale);
     }
 
 private:

@@ -2,6 +2,7 @@
 // login of MANAGER, a few scans, F10, the payment window, the rows recorded,
 // the stock lowered, the receipt rendered, and the screen ready for the next
 // ticket.
+#include "app/till_wiring.h"
 #include "checkout/reglement.h"
 #include "counter/vente_caisse.h"
 #include "global/money_edit.h"
@@ -60,6 +61,7 @@ protected:
         services = std::make_unique<CounterServices>(CounterServices{settings, ini, folders, location, QString(),
                                                                      QStringLiteral("SUPERETTE EL BARAKA"), *dm,
                                                                      identity, clock, RClockSettings{}});
+        WireLoginWindow(*services);
         screen = std::make_unique<TfrmVente_Caisse>(*services);
         screen->setPaymentHandler(
             [this](TfrmVente_Caisse &s, QString *number) { return RunPayment(s, number, output, makeRecorder); });

@@ -941,3 +941,15 @@ TEST_F(PaymentWindowTest, PrintToScreenWaitsForThePreviewToClose)
     EXPECT_EQ(result, int(mrOk));
     EXPECT_EQ(sales(), 1);
 }
+
+TEST_F(PaymentWindowTest, ButtonsAreWiredByName)
+{
+    line(1, "Lait", "1", "95.00");
+    TfrmReglement &w = open();
+    EXPECT_TRUE(w.unwiredCommands().isEmpty()) << w.unwiredCommands().join(u',').toStdString();
+    child<QPushButton>("btnClient")->click();
+    EXPECT_TRUE(child<QLineEdit>("edCodeClient")->hasFocus());
+    child<QPushButton>("btnCancel")->click();
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(result, mrCancel);
+}

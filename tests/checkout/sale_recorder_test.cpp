@@ -64,7 +64,10 @@ public:
     using SaleRecorder::SaleRecorder;
 
 protected:
-    void commitSale() override { throw fb::Error(QStringLiteral("I/O error during write"), -902, 335544344); }
+    void commitSale(fb::UnitOfWork &) override
+    {
+        throw fb::Error(QStringLiteral("I/O error during write"), -902, 335544344);
+    }
 };
 
 } // namespace

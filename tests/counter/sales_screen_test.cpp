@@ -382,11 +382,37 @@ TEST_F(TillTest, ThreeFailedLoginsEndTheProgram)
     ASSERT_TRUE(dm->ConnectDatabase());
     services = std::make_unique<CounterServices>(CounterServices{
         settings, ini, folders, location, QString(), QStringLiteral("TILO"), *dm, identity, clock, RClockSettings{}});
+    WireLogin();
     screen = std::make_unique<TfrmVente_Caisse>(*services);
     LoginWhenAsked(QStringLiteral("MANAGER"), QStringLiteral("WRONG"), 3);
     EXPECT_FALSE(screen->startSession());
     EXPECT_EQ(responder.messages().size(), 3u);
     EXPECT_FALSE(dm->isConnected());
+}
+
+TEST_F(TillTest, ButtonsAndMenuEntriesAreWiredByName)
+{
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(screen->unwiredCommands().isEmpty()) << screen->unwiredCommands().join(u',').toStdString();
+    // every button of the screen does something, except those of windows not built yet
+    const QStringList later = {QStringLiteral("btnModif"),       QStringLiteral("btnAttente"),
+                               QStringLiteral("btnChercher"),    QStringLiteral("btnFavoris"),
+                               QStringLiteral("btnPriorTicket"), QStringLiteral("btnNextTicket"),
+                               QStringLiteral("btnSuppr"),       QStringLiteral("btnAPropos")};
+    const QList<QPushButton *> buttons = screen->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons)
+        EXPECT_TRUE(b->isEnabled() || later.contains(b->objectName())) << b->objectName().toStdString();
+    // a window of another subsystem joins on its entry's exact name
+    EXPECT_THROW(screen->setMenuHandler(QStringLiteral("mnArticle"), [] {}), std::invalid_argument);
+    EXPECT_THROW(screen->setMenuHandler(QStringLiteral("mnGestion"), [] {}), std::invalid_argument); // a sub-menu
+    EXPECT_FALSE(screen->menuAction(QStringLiteral("mnAPropos"))->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnAPropos")->isEnabled());
+    int about = 0;
+    screen->setMenuHandler(QStringLiteral("mnAPropos"), [&] { ++about; });
+    EXPECT_TRUE(screen->menuAction(QStringLiteral("mnAPropos"))->isEnabled());
+    child<QPushButton>("btnAPropos")->click();
+    screen->menuAction(QStringLiteral("mnAPropos"))->trigger();
+    EXPECT_EQ(about, 2);
 }
 
 TEST(AnalogClockTest, SizesAndCorruptSettings)

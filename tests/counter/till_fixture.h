@@ -96,6 +96,7 @@ protected:
         services = std::make_unique<CounterServices>(CounterServices{settings, ini, folders, location, QString(),
                                                                      QStringLiteral("TILO"), *dm, identity, clock,
                                                                      RClockSettings{}});
+        WireLogin();
         screen = std::make_unique<TfrmVente_Caisse>(*services);
         screen->resize(1024, 740);
         screen->show();
@@ -106,10 +107,15 @@ protected:
         return ok;
     }
 
-    template <class T> T *child(const char *name)
+    // The login window as the application wires it.
+    void WireLogin()
     {
-        return screen->findChild<T *>(QString::fromUtf8(name));
+        services->loginWindow = [this](QWidget *parent, QString *loginName) {
+            return RunLoginWindow(*dm, identity, settings, location.path, folders.program, parent, loginName);
+        };
     }
+
+    template <class T> T *child(const char *name) { return screen->findChild<T *>(QString::fromUtf8(name)); }
     QString label(const char *name) { return child<QLabel>(name)->text(); }
     void scan(const QString &code, const QString &qty = {})
     {

@@ -6,7 +6,7 @@
 #include "db/dm.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/template_db.h"
-#include "users/identity.h"
+#include "global/identity.h"
 
 #include <gtest/gtest.h>
 

@@ -476,65 +476,6 @@ TEST_F(DataModuleTest, StockAtDate)
     EXPECT_EQ(dm_->StockAtDate(2, QDate(2026, 12, 31)), Money());
 }
 
-// ---- rights ------------------------------------------------------------------------------
-
-TEST_F(DataModuleTest, RightsComeFromTheVendorsRows)
-{
-    const char *rows[][3] = {
-        {"3", "MNVENTES", "0"}, {"3", "MNACHATS", "1"}, {"3", "MNCLIENT", "2"}, {"4", "MNFOUR", "0"}};
-    for (const auto &r : rows)
-        db().exec(u"INSERT INTO T_SECUR_CS (ID_SECUR, ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, "
-                  "NB_CHILD) VALUES (0, %1, '%2', 0, %3, 0, 0)"_s.arg(QLatin1String(r[0]), QLatin1String(r[1]),
-                                                                      QLatin1String(r[2])));
-    connectModule();
-    struct Case {
-        Role role;
-        const char16_t *entry;
-        int vendor;
-        bool open, write;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {Role::Vendor, u"mnVentes", 3, false, false},  {Role::Vendor, u"mnAchats", 3, true, false},
-        {Role::Vendor, u"mnClient", 3, true, true},    {Role::Vendor, u"MNCLIENT", 3, true, true},
-        {Role::Vendor, u"mnArticles", 3, true, true},  // no row: allowed
-        {Role::Vendor, u"mnFour", 3, true, true},      // the row is another vendor's
-        {Role::Manager, u"mnVentes", 3, true, true},   {Role::Supervisor, u"mnVentes", 3, true, true},
-    };
-    // clang-format on
-    for (const Case &c : cases) {
-        identity_.role = c.role;
-        EXPECT_EQ(dm_->CanOpen(QString::fromUtf16(c.entry), c.vendor), c.open)
-            << QString::fromUtf16(c.entry).toStdString();
-        EXPECT_EQ(dm_->CanWrite(QString::fromUtf16(c.entry), c.vendor), c.write)
-            << QString::fromUtf16(c.entry).toStdString();
-    }
-    identity_.role = Role::Vendor;
-    dm_->setSecurVendor(4);
-    EXPECT_FALSE(dm_->CanOpen(u"mnFour"_s, 4));
-    ASSERT_EQ(dm_->SecurRows().size(), 1u);
-    EXPECT_EQ(dm_->SecurRows()[0].objectName, u"MNFOUR"_s);
-    EXPECT_TRUE(responder_.messages().empty());
-}
-
-TEST_F(DataModuleTest, UnknownMenuEntryIsReportedAndStillAnswered)
-{
-    db().exec(u"INSERT INTO T_SECUR_CS (ID_SECUR, ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, "
-              "NB_CHILD) VALUES (0, 3, 'MNOLD', 0, 1, 0, 0)"_s);
-    connectModule();
-    dm_->setMenuEntryPredicate([](const QString &name) { return name.toUpper() == u"MNVENTES"_s; });
-    EXPECT_TRUE(dm_->CanOpen(u"mnVentes"_s, 3));
-    EXPECT_TRUE(responder_.messages().empty());
-    EXPECT_FALSE(dm_->CanWrite(u"mnOld"_s, 3));
-    ASSERT_EQ(responder_.messages().size(), 1u);
-    EXPECT_EQ(responder_.messages()[0].text, u"Menu inconnu ... mnOld"_s);
-    EXPECT_EQ(responder_.messages()[0].kind, mkInformation);
-    dm_->setMenuEntryPredicate({});
-    responder_.clear();
-    dm_->CanOpen(u"mnOld"_s, 3);
-    EXPECT_TRUE(responder_.messages().empty());
-}
-
 // ---- the guard of event handlers -----------------------------------------------------------
 
 TEST_F(DataModuleTest, GuardShowsTheErrorAndDropsHalfDoneWork)

@@ -2,6 +2,7 @@
 // one database. The test starts the server itself when it is not running.
 
 #include "db/dm_support.h"
+#include "users/session_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,8 +77,8 @@ TEST_F(Networked, ConnectsThroughTheServerAndHearsItsEvents)
     dm_ = std::make_unique<TDM>(values(serverPassword()), identity_, u"TILO"_s, u"10.0.0.7"_s);
     ASSERT_TRUE(dm_->ConnectDatabase()) << responder_.texts().join(u'|').toStdString();
     EXPECT_TRUE(responder_.messages().empty());
-    EXPECT_TRUE(dm_->LogOn(3));
-    EXPECT_TRUE(dm_->IsLoggedOnToday(3));
+    EXPECT_TRUE(SessionLog(*dm_).LogOn(3));
+    EXPECT_TRUE(SessionLog(*dm_).IsLoggedOnToday(3));
 
     // A manager at another till forces this vendor off.
     fb::ConnectParams other;
@@ -100,7 +101,7 @@ TEST_F(Networked, ConnectsThroughTheServerAndHearsItsEvents)
     manager.commit();
     ASSERT_TRUE(disconnects.wait(10000));
     EXPECT_TRUE(responder_.saw(u"YOU WILL BE DISCONNECTED !"_s));
-    EXPECT_TRUE(dm_->LogOff(3));
+    EXPECT_TRUE(SessionLog(*dm_).LogOff(3));
     auto left = manager.prepare(u"SELECT COUNT(*) FROM T_LOG_OFF"_s);
     ASSERT_TRUE(left->executeAndFetch());
     EXPECT_EQ(left->getInt(0), 0);

@@ -1,6 +1,7 @@
 // Vendor sessions and the forced log-off from another till.
 
 #include "db/dm_support.h"
+#include "users/session_log.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,8 +16,8 @@ TEST_F(Session, LogOnOpensTheSessionThatLogOffCloses)
 {
     connectModule();
     const QDate today = dm_->ServerDateTime().date();
-    EXPECT_FALSE(dm_->IsLoggedOnToday(3));
-    EXPECT_TRUE(dm_->LogOn(3));
+    EXPECT_FALSE(SessionLog(*dm_).IsLoggedOnToday(3));
+    EXPECT_TRUE(SessionLog(*dm_).LogOn(3));
 
     auto row = db().query(u"SELECT * FROM T_LOGGING"_s);
     ASSERT_TRUE(row->next());
@@ -29,11 +30,11 @@ TEST_F(Session, LogOnOpensTheSessionThatLogOffCloses)
     EXPECT_TRUE(row->isNull(u"TIME_LOG_OFF"_s));
     EXPECT_FALSE(row->next());
     row.reset();
-    EXPECT_TRUE(dm_->IsLoggedOnToday(3));
-    EXPECT_FALSE(dm_->IsLoggedOnToday(4));
+    EXPECT_TRUE(SessionLog(*dm_).IsLoggedOnToday(3));
+    EXPECT_FALSE(SessionLog(*dm_).IsLoggedOnToday(4));
 
-    EXPECT_TRUE(dm_->LogOff(3));
-    EXPECT_FALSE(dm_->IsLoggedOnToday(3));
+    EXPECT_TRUE(SessionLog(*dm_).LogOff(3));
+    EXPECT_FALSE(SessionLog(*dm_).IsLoggedOnToday(3));
     EXPECT_EQ(db().count(u"T_LOGGING WHERE DATE_LOG_OFF = CURRENT_DATE AND TIME_LOG_OFF IS NOT NULL"_s), 1);
     EXPECT_TRUE(responder_.messages().empty());
 }
@@ -43,7 +44,7 @@ TEST_F(Session, ALongWorkstationAddressDoesNotPreventTheLogOn)
     dm_ = std::make_unique<TDM>(LocalValues(file_.path(), file_.folder()), identity_, u"TILO"_s,
                                 u"fe80::1c2d:3e4f:5a6b:7c8d%enp0s31f6"_s);
     ASSERT_TRUE(dm_->ConnectDatabase());
-    EXPECT_TRUE(dm_->LogOn(3));
+    EXPECT_TRUE(SessionLog(*dm_).LogOn(3));
     EXPECT_EQ(db().text(u"SELECT ADR_IP FROM T_LOGGING"_s), u"fe80::1c2d:3e4f:5a6b"_s);
 }
 
@@ -58,7 +59,7 @@ TEST_F(Session, LogOffClosesEveryOpenSessionOfTheVendorOnly)
         u"INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) VALUES (4, CURRENT_DATE - 1, '08:00', 'C')"_s,
     });
     connectModule();
-    EXPECT_TRUE(dm_->LogOff(3));
+    EXPECT_TRUE(SessionLog(*dm_).LogOff(3));
     // yesterday's forgotten session and today's are closed now
     EXPECT_EQ(db().count(u"T_LOGGING WHERE ID_USER = 3 AND PGM = 'C' AND DATE_LOG_OFF = CURRENT_DATE"_s), 2);
     EXPECT_EQ(db().count(u"T_LOGGING WHERE ID_USER = 3 AND DATE_LOG_OFF = CURRENT_DATE - 5"_s), 1);
@@ -70,7 +71,7 @@ TEST_F(Session, OnlyTodaysOpenSessionCounts)
     db().exec(
         u"INSERT INTO T_LOGGING (ID_USER, DATE_LOG_ON, TIME_LOG_ON, PGM) VALUES (3, CURRENT_DATE - 1, '08:00', 'C')"_s);
     connectModule();
-    EXPECT_FALSE(dm_->IsLoggedOnToday(3));
+    EXPECT_FALSE(SessionLog(*dm_).IsLoggedOnToday(3));
 }
 
 // Forced log-offs are seeded before the module listens, so no event reaches it.
@@ -81,7 +82,7 @@ TEST_F(Session, LogOnDropsStaleForcedLogOffsOfTheVendor)
                   u"INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, PGM) VALUES (1, 3, 'M')"_s,
                   u"INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, PGM) VALUES (1, 4, 'C')"_s});
     connectModule();
-    EXPECT_TRUE(dm_->LogOn(3));
+    EXPECT_TRUE(SessionLog(*dm_).LogOn(3));
     EXPECT_EQ(db().text(u"SELECT LIST(ID_USER_LOGGED_OFF || PGM, ',') FROM (SELECT * FROM T_LOG_OFF ORDER BY 2, 5)"_s),
               u"3M,4C"_s);
 }
@@ -94,7 +95,7 @@ TEST_F(Session, ALogOnThatFailsPartWayLeavesNothingForALaterCommit)
                   "BEGIN EXCEPTION E_NO_LOGIN; END"_s});
     closeDirect();
     connectModule();
-    EXPECT_THROW(dm_->LogOn(3), fb::Error);
+    EXPECT_THROW(SessionLog(*dm_).LogOn(3), fb::Error);
     EXPECT_TRUE(dm_->CommitOrRestore()); // whatever the caller commits next
     EXPECT_EQ(db().count(u"T_LOG_OFF WHERE ID_USER_LOGGED_OFF = 3"_s), 1);
     EXPECT_EQ(db().count(u"T_LOGGING"_s), 0);

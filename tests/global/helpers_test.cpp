@@ -55,7 +55,8 @@ TEST(AmountInWords, Table)
         {"21", "Vingt et Un Dinars"},
         {"1001000.10", "Un Million  Mille Dinars et 10 Cts"}, // the groups join with two spaces,
         {"3000000.5", "Trois Millions de Dinars et 50 Cts"},
-        {"999999999", "Neuf Cent Quatre Vingt Dix Neuf Millions Neuf Cent Quatre Vingt Dix Neuf Mille Neuf Cent Quatre Vingt Dix Neuf Dinars"},
+        {"999999999", "Neuf Cent Quatre Vingt Dix Neuf Millions Neuf Cent Quatre Vingt Dix Neuf Mille Neuf Cent Quatre "
+                      "Vingt Dix Neuf Dinars"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AmountInWords(*Money::parse(QString::fromUtf8(c.amount))), QString::fromUtf8(c.words)) << c.amount;
@@ -79,6 +80,16 @@ TEST(Folders, PurgeDeletesFilesKeepsFolders)
     EXPECT_EQ(left, QStringList{QStringLiteral("sub")});
     PurgeFolder(d.file(QStringLiteral("sub"))); // empty folder: nothing happens
     EXPECT_TRUE(r.messages().empty());
+
+    // a folder left unset is not the working directory
+    QFile kept(d.file(QStringLiteral("kept.tlo")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(d.path());
+    PurgeFolder(QString());
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(QFile::exists(d.file(QStringLiteral("kept.tlo"))));
 }
 
 TEST(Folders, PrepareCreatesAndEmptiesScratchFolders)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST(MoneyField, RefusesWhatCannotBeAnAmount)
     EXPECT_EQ(e.text(), QStringLiteral("125.67")); // letters, commas and a third decimal refused
     EXPECT_EQ(e.value(), Money::parse(u"125.67"));
     e.clear();
-    EXPECT_EQ(e.value(), Money()); // empty reads as 0
+    EXPECT_EQ(e.value(), Money());                     // empty reads as 0
     e.setText(QStringLiteral("99999999999999999999")); // past the validator: parse refuses, no garbage
     EXPECT_FALSE(e.value().has_value());
     e.setDecimals(4);
@@ -124,4 +125,18 @@ TEST(SmallWindows, InfosAndProgress)
     EXPECT_EQ(progress.windowTitle(), QStringLiteral("Progression"));
     EXPECT_TRUE(progress.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(progress.myGauge()->objectName(), QStringLiteral("MyGauge"));
+}
+
+TEST(Commands, AButtonIsWiredByItsNameAndAMisspeltNameIsReported)
+{
+    QWidget w;
+    w.setObjectName(QStringLiteral("frmTest"));
+    auto *ok = new QPushButton(QStringLiteral("OK"), &w);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    int clicks = 0;
+    EXPECT_TRUE(WireButton(w, QStringLiteral("btnOk"), [&] { ++clicks; }));
+    EXPECT_FALSE(WireButton(w, QStringLiteral("btnOK"), [&] { clicks += 100; })); // names are exact
+    EXPECT_FALSE(WireButton(w, QStringLiteral("btnValider"), [&] { clicks += 100; }));
+    ok->click();
+    EXPECT_EQ(clicks, 1);
 }

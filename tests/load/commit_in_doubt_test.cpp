@@ -5,7 +5,7 @@
 
 #include "db/dm.h"
 #include "fixtures/scripted_responder.h"
-#include "users/identity.h"
+#include "global/identity.h"
 
 #include <optional>
 

@@ -214,17 +214,17 @@ public:
     std::function<bool()> crash;
 
 protected:
-    void commitSale() override
+    void commitSale(fb::UnitOfWork &sale) override
     {
         const When w = std::exchange(when, When::Never);
         if (w == When::BeforeCommit) {
             ASSERT_TRUE(crash());
         }
-        SaleRecorder::commitSale();
+        SaleRecorder::commitSale(sale);
         if (w == When::AfterCommit) {
             // the commit reached the server, its answer never reached the till
             ASSERT_TRUE(crash());
-            throw fb::ConnectionLost(QStringLiteral("Error writing data to the connection."), -902, 335544727);
+            throw fb::CommitInDoubt(QStringLiteral("Error writing data to the connection."), -902, 335544727);
         }
     }
 };

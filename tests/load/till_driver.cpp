@@ -17,9 +17,9 @@
 
 #include "checkout/sale_recorder.h"
 #include "db/dm.h"
+#include "global/identity.h"
 #include "global/messages.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 // Vendor login and change of password against a real shop database.
 #include "users/change_password.h"
 #include "users/login.h"
+#include "users/session_log.h"
 
 #include "db/db_support.h"
 #include "db/dm.h"
@@ -77,7 +78,8 @@ TEST_F(LoginTest, Outcomes)
         {"SAMIA", "SECRET", Outcome::Accepted, Role::Vendor, nullptr},
         {"MANAGER", "/KOPRAL/", Outcome::Accepted, Role::Supervisor, nullptr}, // no MANAGER row needed
         {"BLOQUE", "X", Outcome::StayOpen, Role::Vendor, "NOM3 PRENOM3 : Utilisateur bloqué par l'administrateur !"},
-        {"AILLEURS", "Y", Outcome::EndApplication, Role::None, "Vendeur NOM4 PRENOM4  déjà actif sur une autre caisse !"},
+        {"AILLEURS", "Y", Outcome::EndApplication, Role::None,
+         "Vendeur NOM4 PRENOM4  déjà actif sur une autre caisse !"},
     };
     for (const Case &c : cases) {
         responder.clear();
@@ -104,7 +106,7 @@ TEST_F(LoginTest, Outcomes)
 TEST_F(LoginTest, AlreadyConnectedTodayIsAskedThenBlockedIsTold)
 {
     vendor(3, "BLOQUE", "X", 1);
-    ASSERT_TRUE(dm->LogOn(3));
+    ASSERT_TRUE(SessionLog(*dm).LogOn(3));
     LoginService login(*dm, identity);
     responder.answer(mrYes);
     EXPECT_EQ(login.ok(QStringLiteral("BLOQUE"), QStringLiteral("X")), Outcome::StayOpen);

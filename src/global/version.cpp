@@ -1,4 +1,4 @@
-#include "app/version.h"
+#include "global/version.h"
 
 #include "tilo_version.h"
 
