@@ -485,20 +485,35 @@ TEST_F(PaymentWindowTest, APaymentGivenUpAfterARepricingLeavesTheTicketAsItWas)
 TEST_F(PaymentWindowTest, ButtonSetsAndWhatTheyPrint)
 {
     struct Case {
-        int printTicket;
-        bool valider, sansTicket;
+        int printTicket;          // PRINT_TICKET
+        bool valider, sansTicket; // btnValider, btnValidWoTicket shown
         Qt::Key key;
-        bool printToScreen, printer;
-        int printed, previewed;
+        bool printToScreen = false;
+        bool printer = true;
+        std::optional<int> printed = {}; // none: the key is not handled, nothing is recorded
+        int previewed = 0;
     };
     const Case cases[] = {
-        {0, true, false, Qt::Key_F10, false, true, 1, 0},
-        {0, true, false, Qt::Key_F12, false, true, -1, 0}, // F12 not handled: nothing recorded
-        {1, true, true, Qt::Key_F12, false, true, 0, 0},
-        {1, true, true, Qt::Key_F10, true, true, 0, 1},   // PRINT_TO_SCREEN previews
-        {1, true, true, Qt::Key_F10, false, false, 0, 1}, // no printer: the preview opens
-        {2, false, true, Qt::Key_F12, false, true, 0, 0}, // only "without receipt": never prints
-        {2, false, true, Qt::Key_F10, false, true, -1, 0},
+        {.printTicket = 0, .valider = true, .sansTicket = false, .key = Qt::Key_F10, .printed = 1},
+        {.printTicket = 0, .valider = true, .sansTicket = false, .key = Qt::Key_F12},
+        {.printTicket = 1, .valider = true, .sansTicket = true, .key = Qt::Key_F12, .printed = 0},
+        {.printTicket = 1,
+         .valider = true,
+         .sansTicket = true,
+         .key = Qt::Key_F10,
+         .printToScreen = true,
+         .printed = 0,
+         .previewed = 1},
+        {.printTicket = 1, // no printer: the preview opens
+         .valider = true,
+         .sansTicket = true,
+         .key = Qt::Key_F10,
+         .printer = false,
+         .printed = 0,
+         .previewed = 1},
+        // only "without receipt": never prints
+        {.printTicket = 2, .valider = false, .sansTicket = true, .key = Qt::Key_F12, .printed = 0},
+        {.printTicket = 2, .valider = false, .sansTicket = true, .key = Qt::Key_F10},
     };
     threeLines();
     for (const Case &c : cases) {
@@ -520,7 +535,7 @@ TEST_F(PaymentWindowTest, ButtonSetsAndWhatTheyPrint)
             EXPECT_EQ(child<QPushButton>("btnCancel")->width(), 157);
         }
         key(c.key);
-        if (c.printed < 0) {
+        if (!c.printed) {
             QCoreApplication::processEvents(); // a close on its way would come now
             EXPECT_EQ(result, -1);
             EXPECT_EQ(sales(), 0);
@@ -529,7 +544,7 @@ TEST_F(PaymentWindowTest, ButtonSetsAndWhatTheyPrint)
         }
         QTRY_ASSERT(result != -1);
         EXPECT_EQ(sales(), 1);
-        EXPECT_EQ(int(output.printed.size()), c.printed);
+        EXPECT_EQ(int(output.printed.size()), *c.printed);
         EXPECT_EQ(int(output.previewed.size()), c.previewed);
     }
 }
@@ -814,21 +829,28 @@ TEST_F(PaymentWindowTest, TouchKeypadTypesIntoTheFocusedField)
 TEST(ReceiptOutputRules, WhereAReceiptGoes)
 {
     struct Case {
-        bool printToScreen, printer, refuse;
-        int printed, previewed;
-        bool message;
+        const char *name;
+        bool printToScreen = false;
+        bool printer = true;
+        bool refuse = false;
+        int printed = 0, previewed = 0;
+        bool message = false; // the printer's refusal told
     };
     const Case cases[] = {
-        {false, true, false, 1, 0, false},  // the default printer
-        {true, true, false, 0, 1, false},   // PRINT_TO_SCREEN
-        {false, false, false, 0, 1, false}, // no printer: the preview instead of nothing
-        {false, true, true, 0, 1, true},    // the printer refuses: said, then the preview to print from
+        {.name = "the default printer", .printed = 1},
+        {.name = "PRINT_TO_SCREEN", .printToScreen = true, .previewed = 1},
+        {.name = "no printer: the preview instead of nothing", .printer = false, .previewed = 1},
+        {.name = "the printer refuses: said, then the preview to print from",
+         .refuse = true,
+         .previewed = 1,
+         .message = true},
     };
     ReportDocument doc;
     doc.title = QStringLiteral("Ticket de Caisse");
     doc.pages.emplace_back();
     IniFile ini;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedResponder responder;
         RecordingOutput out;
         out.printer = c.printer;
