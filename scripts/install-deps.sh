@@ -2,7 +2,7 @@
 # Installs everything Tilo needs to build, run, test and benchmark on Debian 12.
 # Safe to run again: apt-get skips what is already there.
 set -e
-PKGS="build-essential cmake ninja-build pkg-config ccache
+PKGS="build-essential cmake ninja-build pkg-config ccache clang-format
  qt6-base-dev qt6-base-dev-tools libgl-dev
  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
  libzint-dev

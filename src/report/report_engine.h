@@ -65,8 +65,8 @@ private:
 // Before a control prints: change `text`, or clear `print` to skip it.
 class ControlEvent : public ReportContext {
 public:
-    ControlEvent(ReportRunState &state, ReportControl &control, QString text)
-        : ReportContext(state), text(std::move(text)), control_(&control)
+    ControlEvent(ReportRunState &state, ReportControl &control, QString shown)
+        : ReportContext(state), text(std::move(shown)), control_(&control)
     {
     }
     ReportControl &thisControl() { return *control_; }

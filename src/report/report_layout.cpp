@@ -14,51 +14,51 @@ template <typename Vec> auto findByName(Vec &v, const QString &name) -> decltype
 }
 } // namespace
 
-BandDef *ReportLayout::band(const QString &name)
+BandDef *ReportLayout::band(const QString &bandName)
 {
-    return findByName(bands, name);
+    return findByName(bands, bandName);
 }
-const BandDef *ReportLayout::band(const QString &name) const
+const BandDef *ReportLayout::band(const QString &bandName) const
 {
-    return findByName(bands, name);
+    return findByName(bands, bandName);
 }
-ReportControl *ReportLayout::control(const QString &name)
+ReportControl *ReportLayout::control(const QString &controlName)
 {
-    return findByName(controls, name);
+    return findByName(controls, controlName);
 }
-const ReportControl *ReportLayout::control(const QString &name) const
+const ReportControl *ReportLayout::control(const QString &controlName) const
 {
-    return findByName(controls, name);
+    return findByName(controls, controlName);
 }
 
-BandDef &ReportLayout::bandRef(const QString &name)
+BandDef &ReportLayout::bandRef(const QString &bandName)
 {
-    if (BandDef *b = band(name))
+    if (BandDef *b = band(bandName))
         return *b;
-    throw std::invalid_argument(QStringLiteral("Bande inconnue dans %1 : %2").arg(this->name, name).toStdString());
+    throw std::invalid_argument(QStringLiteral("Bande inconnue dans %1 : %2").arg(name, bandName).toStdString());
 }
 
-ReportControl &ReportLayout::controlRef(const QString &name)
+ReportControl &ReportLayout::controlRef(const QString &controlName)
 {
-    if (ReportControl *c = control(name))
+    if (ReportControl *c = control(controlName))
         return *c;
-    throw std::invalid_argument(QStringLiteral("Elément inconnu dans %1 : %2").arg(this->name, name).toStdString());
+    throw std::invalid_argument(QStringLiteral("Elément inconnu dans %1 : %2").arg(name, controlName).toStdString());
 }
 
-BandDef &ReportLayout::addBand(const QString &name, BandKind kind, double height)
+BandDef &ReportLayout::addBand(const QString &bandName, BandKind kind, double height)
 {
     BandDef b;
-    b.name = name;
+    b.name = bandName;
     b.kind = kind;
     b.height = height;
     bands.push_back(b);
     return bands.back();
 }
 
-ReportControl &ReportLayout::addControl(const QString &band, const QString &name, ControlKind kind, QRectF rect)
+ReportControl &ReportLayout::addControl(const QString &band, const QString &controlName, ControlKind kind, QRectF rect)
 {
     ReportControl c;
-    c.name = name;
+    c.name = controlName;
     c.kind = kind;
     c.band = band;
     c.setRect(rect.left(), rect.top(), rect.width(), rect.height());
@@ -66,10 +66,10 @@ ReportControl &ReportLayout::addControl(const QString &band, const QString &name
     return controls.back();
 }
 
-ReportControl &ReportLayout::addLabel(const QString &band, const QString &name, QRectF rect, const QString &text,
+ReportControl &ReportLayout::addLabel(const QString &band, const QString &controlName, QRectF rect, const QString &text,
                                       const ReportFont &font, TextAlign align)
 {
-    ReportControl &c = addControl(band, name, ControlKind::Label, rect);
+    ReportControl &c = addControl(band, controlName, ControlKind::Label, rect);
     c.text = text;
     c.font = font;
     c.alignment = align;
@@ -77,10 +77,11 @@ ReportControl &ReportLayout::addLabel(const QString &band, const QString &name, 
     return c;
 }
 
-ReportControl &ReportLayout::addDataText(const QString &band, const QString &name, QRectF rect, const QString &field,
-                                         const QString &mask, const ReportFont &font, TextAlign align)
+ReportControl &ReportLayout::addDataText(const QString &band, const QString &controlName, QRectF rect,
+                                         const QString &field, const QString &mask, const ReportFont &font,
+                                         TextAlign align)
 {
-    ReportControl &c = addControl(band, name, ControlKind::DataText, rect);
+    ReportControl &c = addControl(band, controlName, ControlKind::DataText, rect);
     c.field = field;
     c.mask = mask;
     c.font = font;
@@ -88,10 +89,10 @@ ReportControl &ReportLayout::addDataText(const QString &band, const QString &nam
     return c;
 }
 
-ReportControl &ReportLayout::addSysData(const QString &band, const QString &name, QRectF rect, SysDataKind what,
+ReportControl &ReportLayout::addSysData(const QString &band, const QString &controlName, QRectF rect, SysDataKind what,
                                         const QString &prefix, const ReportFont &font, TextAlign align)
 {
-    ReportControl &c = addControl(band, name, ControlKind::SysData, rect);
+    ReportControl &c = addControl(band, controlName, ControlKind::SysData, rect);
     c.sysData = what;
     c.text = prefix;
     c.font = font;
@@ -99,28 +100,28 @@ ReportControl &ReportLayout::addSysData(const QString &band, const QString &name
     return c;
 }
 
-ReportControl &ReportLayout::addShape(const QString &band, const QString &name, QRectF rect, ShapeKind shape,
+ReportControl &ReportLayout::addShape(const QString &band, const QString &controlName, QRectF rect, ShapeKind shape,
                                       double penWidth)
 {
-    ReportControl &c = addControl(band, name, ControlKind::Shape, rect);
+    ReportControl &c = addControl(band, controlName, ControlKind::Shape, rect);
     c.shape = shape;
     c.penWidth = penWidth;
     return c;
 }
 
-ReportControl &ReportLayout::addImage(const QString &band, const QString &name, QRectF rect, const QImage &image,
+ReportControl &ReportLayout::addImage(const QString &band, const QString &controlName, QRectF rect, const QImage &image,
                                       bool stretch)
 {
-    ReportControl &c = addControl(band, name, ControlKind::Image, rect);
+    ReportControl &c = addControl(band, controlName, ControlKind::Image, rect);
     c.image = image;
     c.stretch = stretch;
     return c;
 }
 
-ReportControl &ReportLayout::addBarcode(const QString &band, const QString &name, QRectF rect, BarcodeType type,
+ReportControl &ReportLayout::addBarcode(const QString &band, const QString &controlName, QRectF rect, BarcodeType type,
                                         double moduleWidth)
 {
-    ReportControl &c = addControl(band, name, ControlKind::Barcode, rect);
+    ReportControl &c = addControl(band, controlName, ControlKind::Barcode, rect);
     c.barcode = type;
     c.moduleWidth = moduleWidth;
     return c;

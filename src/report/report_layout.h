@@ -139,29 +139,29 @@ public:
     std::vector<ReportControl> controls;
 
     // Lookups by name, case-insensitive; null when absent.
-    BandDef *band(const QString &name);
-    const BandDef *band(const QString &name) const;
-    ReportControl *control(const QString &name);
-    const ReportControl *control(const QString &name) const;
+    BandDef *band(const QString &bandName);
+    const BandDef *band(const QString &bandName) const;
+    ReportControl *control(const QString &controlName);
+    const ReportControl *control(const QString &controlName) const;
     // Lookups that throw std::invalid_argument naming what is missing.
-    BandDef &bandRef(const QString &name);
-    ReportControl &controlRef(const QString &name);
+    BandDef &bandRef(const QString &bandName);
+    ReportControl &controlRef(const QString &controlName);
 
     // Builders: each returns the new element for further settings.
-    BandDef &addBand(const QString &name, BandKind kind, double height);
-    ReportControl &addLabel(const QString &band, const QString &name, QRectF rect, const QString &text,
+    BandDef &addBand(const QString &bandName, BandKind kind, double height);
+    ReportControl &addLabel(const QString &band, const QString &controlName, QRectF rect, const QString &text,
                             const ReportFont &font = {}, TextAlign align = TextAlign::Left);
-    ReportControl &addDataText(const QString &band, const QString &name, QRectF rect, const QString &field,
+    ReportControl &addDataText(const QString &band, const QString &controlName, QRectF rect, const QString &field,
                                const QString &mask = {}, const ReportFont &font = {},
                                TextAlign align = TextAlign::Left);
-    ReportControl &addSysData(const QString &band, const QString &name, QRectF rect, SysDataKind what,
+    ReportControl &addSysData(const QString &band, const QString &controlName, QRectF rect, SysDataKind what,
                               const QString &prefix = {}, const ReportFont &font = {},
                               TextAlign align = TextAlign::Left);
-    ReportControl &addShape(const QString &band, const QString &name, QRectF rect, ShapeKind shape,
+    ReportControl &addShape(const QString &band, const QString &controlName, QRectF rect, ShapeKind shape,
                             double penWidth = 1);
-    ReportControl &addImage(const QString &band, const QString &name, QRectF rect, const QImage &image = {},
+    ReportControl &addImage(const QString &band, const QString &controlName, QRectF rect, const QImage &image = {},
                             bool stretch = true);
-    ReportControl &addBarcode(const QString &band, const QString &name, QRectF rect, BarcodeType type,
+    ReportControl &addBarcode(const QString &band, const QString &controlName, QRectF rect, BarcodeType type,
                               double moduleWidth = 0);
 
     // Font of a text control with an empty family: the base font.
@@ -173,5 +173,5 @@ public:
     double bandWidth(const BandDef &band) const;
 
 private:
-    ReportControl &addControl(const QString &band, const QString &name, ControlKind kind, QRectF rect);
+    ReportControl &addControl(const QString &band, const QString &controlName, ControlKind kind, QRectF rect);
 };

@@ -1,6 +1,7 @@
 // The real program, stopped by the system as a shutdown, a closed terminal or
 // Ctrl+C would stop it.
-#include "db/db_support.h"
+#include "fixtures/direct_db.h"
+#include "fixtures/shop.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/template_db.h"
 #include "global/ini_file.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,8 +27,7 @@ public:
         database_ = home_.file(QStringLiteral("D01_MARVEK_%1.FDB").arg(QDate::currentDate().year()));
         CopyTemplateDatabase(database_);
         DirectDb db(database_);
-        db.exec(QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, NOM, PRENOM, PW, LOGGED_ON, IS_BLOQUED) "
-                               "VALUES (5, 'SAMIA', 'BENALI', 'Samia', 'PW', 0, 0)"));
+        InsertVendor(db, {.id = 5, .userId = "SAMIA", .nom = "BENALI", .prenom = "Samia", .password = "PW"});
     }
     ~Till()
     {
@@ -50,15 +51,13 @@ public:
     }
     bool waitFor(const QByteArray &line, int timeoutMs = 30000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!out_.contains(line)) {
-            if (t.elapsed() > timeoutMs || p_.state() == QProcess::NotRunning)
-                return false;
-            p_.waitForReadyRead(200);
-            out_ += p_.readAllStandardOutput();
-        }
-        return true;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                out_ += p_.readAllStandardOutput();
+                return out_.contains(line) || p_.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return ended && out_.contains(line);
     }
     // Sends the signal; the milliseconds until the program ended, -1 when it did not within 5 s.
     qint64 stopWith(int signalNumber)

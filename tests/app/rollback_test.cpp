@@ -9,9 +9,10 @@
 #include "counter/main_menu.h"
 #include "counter/sales_session.h"
 #include "counter/ticket_model.h"
-#include "db/db_support.h"
 #include "db/dm.h"
 #include "db/guard.h"
+#include "fixtures/amounts.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/template_db.h"
@@ -268,8 +269,8 @@ TEST_P(HandlerRollback, LeavesNothingBehindWhenItFailsAfterItsFirstWrite)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWritingHandler, HandlerRollback, ::testing::ValuesIn(kHandlers),
-                         [](const ::testing::TestParamInfo<Handler> &info) {
-                             QString name = QString::fromUtf8(info.param.name);
+                         [](const ::testing::TestParamInfo<Handler> &param) {
+                             QString name = QString::fromUtf8(param.param.name);
                              name.replace(u' ', u'_').replace(u'-', u'_');
                              return name.toStdString();
                          });

@@ -27,11 +27,7 @@ TEST_F(StartSession, ADatabaseErrorEndsTheStartCleanly)
         DirectDb direct(copy.path());
         location.path = copy.path();
         location.workDir = copy.folder() + u'/';
-        auto add = direct.c.prepare(QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, NOM, PRENOM, PW, "
-                                                   "LOGGED_ON, IS_BLOQUED) VALUES (5, 'SAMIA', 'BENALI', 'Samia', "
-                                                   "'PW', 0, 0)"));
-        add->execute();
-        direct.c.commit();
+        InsertVendor(direct, {.id = 5, .userId = "SAMIA", .nom = "BENALI", .prenom = "Samia", .password = "PW"});
         direct.exec(QStringLiteral("DROP TABLE ") + QString::fromUtf8(table));
         responder.clear();
 
@@ -52,24 +48,6 @@ TEST_F(StartSession, ADatabaseErrorEndsTheStartCleanly)
     }
 }
 
-namespace {
-
-// Runs `action` on the payment window once it is shown.
-void WhenPaymentShown(std::function<void(TfrmReglement &)> action, int triesLeft = 400)
-{
-    QTimer::singleShot(10, [=] {
-        auto *w = qobject_cast<TfrmReglement *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) {
-            if (triesLeft > 0)
-                WhenPaymentShown(action, triesLeft - 1);
-            return;
-        }
-        action(*w);
-    });
-}
-
-} // namespace
-
 // The system asks the till to stop while the vendor validates a payment: the
 // sale is recorded all the same, then the till closes without the question.
 TEST_F(StartSession, AStopSignalLetsTheSaleBeingRecordedFinish)
@@ -89,7 +67,7 @@ TEST_F(StartSession, AStopSignalLetsTheSaleBeingRecordedFinish)
     ASSERT_EQ(screen->ticketModel().ticket().lineCount(), 1);
 
     bool raised = false;
-    WhenPaymentShown([&](TfrmReglement &w) {
+    WhenShown<TfrmReglement>([&](TfrmReglement &w) {
         auto *cash = w.findChild<QLineEdit *>(QStringLiteral("edMtEspece"));
         cash->setText(QStringLiteral("100"));
         raised = ::raise(SIGTERM) == 0;     // heard once the validation below has returned

@@ -7,10 +7,11 @@
 #include "platform/temp_folder.h"
 #include "platform/termination_signals.h"
 
-#include "db/db_support.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/template_db.h"
+#include "fixtures/waits.h"
 
 #include <QDialog>
 #include <QDir>
@@ -178,9 +179,7 @@ TEST(TerminationSignals, AfterAStopMessagesNoLongerWait)
         return mrYes;
     });
     ASSERT_EQ(::raise(SIGTERM), 0);
-    for (int i = 0; i < 200 && !stopRequested; ++i)
-        QTest::qWait(10);
-    ASSERT_TRUE(stopRequested);
+    QTRY_ASSERT(stopRequested);
     EXPECT_EQ(ShowMessageWindow(QStringLiteral("Quitter l'application ?"), mkConfirmation, mbYesNo), mrNo);
     EXPECT_EQ(ShowMessageWindow(QStringLiteral("Continuer ?"), mkConfirmation, mbYesNoCancel), mrCancel);
     EXPECT_EQ(ShowMessageWindow(QStringLiteral("Fait."), mkInformation, mbOKOnly), mrOk);

@@ -7,41 +7,23 @@
 #include "checkout/receipt_output.h"
 #include "checkout/sale_recorder.h"
 #include "counter/ticket_model.h"
-#include "db/db_support.h"
 #include "db/dm.h"
 #include "db/firebird/fb.h"
+#include "fixtures/amounts.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/scripted_responder.h"
+#include "fixtures/shop.h"
 #include "fixtures/template_db.h"
+#include "fixtures/waits.h"
 #include "global/identity.h"
 #include "global/settings.h"
 #include "platform/server_clock.h"
 
-#include <QElapsedTimer>
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
-
-inline Money Q(const char *s)
-{
-    return *Money::parse(QString::fromUtf8(s));
-}
-
-// Waits for a condition while the event loop runs (timers, queued closes).
-inline bool WaitFor(const std::function<bool()> &condition, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // Receipts kept in memory: nothing reaches a printer, no preview waits.
 class RecordingOutput : public ReceiptOutput {
@@ -94,11 +76,6 @@ class ShopTest : public ::testing::Test {
 public: // the cases of a table act on the fixture
     ShopTest() : db(file.path())
     {
-        identity.idVendor = 1;
-        identity.nom = QStringLiteral("Benali");
-        identity.prenom = QStringLiteral("Samia");
-        identity.userId = QStringLiteral("SAMIA");
-        identity.role = Role::Vendor;
         clock.start(QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)));
         settings.load(IniFile());
         settings.duree = 0;
@@ -106,35 +83,24 @@ public: // the cases of a table act on the fixture
 
     void connectModule()
     {
-        DbConnectionValues v;
-        v.protocol = QStringLiteral("firebirdd-2.5");
-        v.path = file.path();
-        v.workDir = file.folder();
-        dm = std::make_unique<TDM>(v, identity, QStringLiteral("SUPERETTE EL BARAKA"));
+        dm = std::make_unique<TDM>(LocalValues(file.path(), file.folder()), identity,
+                                   QStringLiteral("SUPERETTE EL BARAKA"));
         ASSERT_TRUE(dm->ConnectDatabase()) << responder.texts().join(u'|').toStdString();
         responder.clear();
     }
 
-    // id, code, designation, P_VENTE, stock; PV1..PV4 and VAT on demand
+    // id, code, designation, P_VENTE, stock; VAT and PV2 on demand; P_HA the price cut to whole Dinars
     void article(int id, const char *code, const char *desig, const char *price, const char *stock = "100",
                  const char *vat = "0", const char *pv2 = nullptr)
     {
-        auto st = db.c.prepare(QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, TVA, P_HA, QT_ST, "
-                                              "QTE_OUT, PV2) VALUES (:ID, :CODE, :DESIG, :PV, :TVA, :PHA, :STK, 0, "
-                                              ":PV2)"));
-        st->setInt(QStringLiteral("ID"), id)
-            .setString(QStringLiteral("CODE"), QString::fromUtf8(code))
-            .setString(QStringLiteral("DESIG"), QString::fromUtf8(desig))
-            .setMoney(QStringLiteral("PV"), Q(price))
-            .setMoney(QStringLiteral("TVA"), Q(vat))
-            .setMoney(QStringLiteral("PHA"), Q(price).truncated(0))
-            .setMoney(QStringLiteral("STK"), Q(stock));
-        if (pv2)
-            st->setMoney(QStringLiteral("PV2"), Q(pv2));
-        else
-            st->setNull(QStringLiteral("PV2"));
-        st->execute();
-        db.c.commit();
+        InsertArticle(db, {.id = id,
+                           .code = code,
+                           .designation = desig,
+                           .price = M(price),
+                           .vat = M(vat),
+                           .purchase = M(price).truncated(0),
+                           .stock = M(stock),
+                           .pv2 = pv2 ? std::optional(M(pv2)) : std::nullopt});
     }
     // NB_POINT NULL when `points` is null
     void customer(int id, const char *card, const char *name, const char *points, int category = 0)
@@ -146,7 +112,7 @@ public: // the cases of a table act on the fixture
             .setString(QStringLiteral("CB"), QString::fromUtf8(card))
             .setInt(QStringLiteral("CAT"), category);
         if (points)
-            st->setMoney(QStringLiteral("PTS"), Q(points));
+            st->setMoney(QStringLiteral("PTS"), M(points));
         else
             st->setNull(QStringLiteral("PTS"));
         st->execute();
@@ -160,9 +126,9 @@ public: // the cases of a table act on the fixture
         st->setInt(QStringLiteral("F"), idFact)
             .setString(QStringLiteral("C"), QString::number(client))
             .setDate(QStringLiteral("D"), day)
-            .setMoney(QStringLiteral("E"), Q(esp))
-            .setMoney(QStringLiteral("Q"), Q(chq))
-            .setMoney(QStringLiteral("R"), Q(rem));
+            .setMoney(QStringLiteral("E"), M(esp))
+            .setMoney(QStringLiteral("Q"), M(chq))
+            .setMoney(QStringLiteral("R"), M(rem));
         st->execute();
         db.c.commit();
     }
@@ -173,12 +139,21 @@ public: // the cases of a table act on the fixture
         TicketLine l;
         l.idArt = idArt;
         l.designation = QString::fromUtf8(desig);
-        l.quantity = Q(qty);
-        l.unitPrice = Q(unit);
-        l.purchasePrice = Q(unit).truncated(0);
+        l.quantity = M(qty);
+        l.unitPrice = M(unit);
+        l.purchasePrice = M(unit).truncated(0);
         l.promo = promo;
         l.recomputeTotal();
         ticket.modify([&](Ticket &t) { t.addOnTop(l); });
+    }
+
+    // The shop as before the till's first sale: no ticket, no bonus, 100 of every
+    // article in stock. Customers' past tickets (numbered from 900) stay.
+    void clearSales()
+    {
+        db.execAll({QStringLiteral("DELETE FROM T_BONUS"), QStringLiteral("DELETE FROM FDET_CS"),
+                    QStringLiteral("DELETE FROM FENT_CS WHERE ID_FACT < 900"),
+                    QStringLiteral("UPDATE FART SET QT_ST = 100")});
     }
 
     Money stock(int idArt) { return db.money(QStringLiteral("SELECT QT_ST FROM FART WHERE ID_ART=%1").arg(idArt)); }
@@ -192,7 +167,7 @@ public: // the cases of a table act on the fixture
     ScriptedResponder responder;
     TestDatabase file;
     DirectDb db;
-    Identity identity;
+    Identity identity = VendorSamia(1);
     ServerClock clock;
     TiloSettings settings;
     IniFile ini;

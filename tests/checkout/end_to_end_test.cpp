@@ -15,7 +15,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,34 +23,12 @@
 
 namespace {
 
-// Answers the next modal window of type W with `action` once it is shown.
-template <class W> void WhenShown(std::function<void(W &)> action, int triesLeft = 400)
-{
-    QTimer::singleShot(10, [=] {
-        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) {
-            if (triesLeft > 0)
-                WhenShown<W>(action, triesLeft - 1);
-            return;
-        }
-        action(*w);
-    });
-}
-
 class SaleEndToEnd : public ShopTest {
 protected:
     SaleEndToEnd()
     {
         LoginService::resetFailedLoginsForTest();
-        folders.program = home.path();
-        folders.picture = home.path() + QStringLiteral("Image/");
-        folders.held = home.path() + QStringLiteral("Att/");
-        QDir().mkpath(folders.picture);
-        QDir().mkpath(folders.held);
         ini.setPath(home.file(QStringLiteral("TILO.INI")));
-        location.protocol = QStringLiteral("firebirdd-2.5");
-        location.path = file.path();
-        location.workDir = file.folder() + u'/';
     }
 
     // The sales screen on the shop, MANAGER logged in, receipts kept in `output`.
@@ -96,8 +73,8 @@ protected:
     }
 
     TestDir home;
-    AppFolders folders;
-    DatabaseLocation location;
+    AppFolders folders = TillFolders(home);
+    DatabaseLocation location = LocalLocation(file);
     RecordingOutput output;
     std::function<std::unique_ptr<SaleRecorder>()> makeRecorder; // unset: the till's own
     std::unique_ptr<CounterServices> services;
@@ -132,24 +109,23 @@ TEST_F(SaleEndToEnd, ScanPayRecordPrint)
         QTest::keyClick(esp, Qt::Key_F10);
     });
     QTest::keyClick(child<QLineEdit>("edCode_B"), Qt::Key_F10);
-    ASSERT_TRUE(WaitFor([this] { return screen->ticketModel().ticket().isEmpty(); }))
-        << responder.texts().join(u'|').toStdString();
+    QTRY_ASSERT(screen->ticketModel().ticket().isEmpty()) << responder.texts().join(u'|').toStdString();
     EXPECT_TRUE(sawWindow);
 
     // recorded as one ticket of three lines, the stock lowered by the triggers
     const qint64 number = before + 1;
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(db.integer(QStringLiteral("SELECT ID_FACT FROM FENT_CS")), number);
-    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_ESP FROM FENT_CS")), Q("619.99"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_ESP FROM FENT_CS")), M("619.99"));
     EXPECT_EQ(db.integer(QStringLiteral("SELECT ID_VENDOR FROM FENT_CS")), identity.idVendor);
     EXPECT_EQ(db.text(QStringLiteral("SELECT ID_CAISSE FROM FENT_CS")), QStringLiteral("C01"));
     EXPECT_EQ(saleLines(), 3);
-    EXPECT_EQ(db.money(QStringLiteral("SELECT QTE FROM FDET_CS WHERE ID_ART=1")), Q("2"));
-    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=2")), Q("309.99"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT QTE FROM FDET_CS WHERE ID_ART=1")), M("2"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=2")), M("309.99"));
     EXPECT_EQ(db.integer(QStringLiteral("SELECT NUM FROM FDET_CS WHERE ID_ART=3")), 1); // the newest line is row 1
-    EXPECT_EQ(stock(1), Q("38"));
-    EXPECT_EQ(stock(2), Q("11"));
-    EXPECT_EQ(stock(3), Q("7"));
+    EXPECT_EQ(stock(1), M("38"));
+    EXPECT_EQ(stock(2), M("11"));
+    EXPECT_EQ(stock(3), M("7"));
 
     // the receipt of what was recorded, on the default printer
     ASSERT_EQ(output.printed.size(), 1u);
@@ -188,7 +164,7 @@ TEST_F(SaleEndToEnd, ACancelledPaymentLeavesTheTicketOnTheScreen)
     EXPECT_EQ(screen->ticketModel().ticket().lineCount(), 1);
     EXPECT_EQ(child<QLabel>("lIdFact")->text(), QStringLiteral("0"));
     EXPECT_EQ(sales(), 0);
-    EXPECT_EQ(stock(1), Q("40"));
+    EXPECT_EQ(stock(1), M("40"));
     EXPECT_EQ(output.count(), 0);
     EXPECT_EQ(responder.texts(),
               QStringList{QStringLiteral("Le montant de l'encaissement est inférieur au total du ticket !")});
@@ -216,11 +192,10 @@ TEST_F(SaleEndToEnd, AnAutomaticDiscountShowsChargesStoresAndPrintsOneAmount)
     WhenShown<TfrmReglement>(
         [](TfrmReglement &w) { QTest::keyClick(w.findChild<MoneyEdit *>(QStringLiteral("edMtEspece")), Qt::Key_F10); });
     screen->btnValiderClick();
-    ASSERT_TRUE(WaitFor([this] { return screen->ticketModel().ticket().isEmpty(); }))
-        << responder.texts().join(u'|').toStdString();
-    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_ESP FROM FENT_CS")), Q("20.81"));
-    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=1")), Q("0.94"));
-    EXPECT_EQ(db.money(QStringLiteral("SELECT SUM(QTE * P_UNIT) FROM FDET_CS")), Q("20.81"));
+    QTRY_ASSERT(screen->ticketModel().ticket().isEmpty()) << responder.texts().join(u'|').toStdString();
+    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_ESP FROM FENT_CS")), M("20.81"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=1")), M("0.94"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT SUM(QTE * P_UNIT) FROM FDET_CS")), M("20.81"));
     ASSERT_EQ(output.printed.size(), 1u);
     const ReportPage &page = output.printed[0].page(1);
     QStringList units, totals;
@@ -262,7 +237,7 @@ TEST_F(SaleEndToEnd, ASaleInDoubtIsSettledBeforeTheTicketIsPaidAgain)
     screen->btnPlusClick();
     screen->btnDeleteClick();
     EXPECT_EQ(responder.texts(), QStringList(3, TicketInDoubtMessage(pending->idFact)));
-    EXPECT_EQ(screen->ticketModel().ticket().line(1).quantity, Q("1"));
+    EXPECT_EQ(screen->ticketModel().ticket().line(1).quantity, M("1"));
     EXPECT_EQ(screen->ticketModel().ticket().lineCount(), 2);
 
     // F10 looks the sale up before anything else: found, done, never recorded twice
@@ -273,7 +248,7 @@ TEST_F(SaleEndToEnd, ASaleInDoubtIsSettledBeforeTheTicketIsPaidAgain)
     EXPECT_FALSE(screen->ticketModel().ticket().pendingSale());
     EXPECT_EQ(child<QLabel>("lIdFact")->text(), QString::number(pending->idFact));
     EXPECT_EQ(sales(), 1);
-    EXPECT_EQ(stock(1), Q("39"));
+    EXPECT_EQ(stock(1), M("39"));
     ASSERT_EQ(responder.messages().size(), 1u) << responder.texts().join(u'|').toStdString();
     EXPECT_TRUE(responder.texts().at(0).contains(QStringLiteral("bien été enregistrée")));
     EXPECT_EQ(output.printed.size(), 1u);

@@ -50,7 +50,7 @@ public: // the cases of a table act on the fixture
     }
     static PaymentFlow::Tendered cash(const char *especes, const char *cheque = "0")
     {
-        return PaymentFlow::Tendered{Q(especes), Q(cheque), QStringLiteral("CHQ-1"), true};
+        return PaymentFlow::Tendered{M(especes), M(cheque), QStringLiteral("CHQ-1"), true};
     }
 
     LoyaltyRules rules;
@@ -109,7 +109,7 @@ TEST_F(PaymentFlowTest, TheCardGivesTheCustomerAndHisBonus)
         rules.applyRemAuto = c.autoApply;
         PaymentFlow &p = flow();
         EXPECT_EQ(p.lookUpCard(QString::fromUtf8(c.code)), c.card);
-        EXPECT_EQ(p.payment().due(), Q(c.due));
+        EXPECT_EQ(p.payment().due(), M(c.due));
         EXPECT_EQ(p.bonusOffered(), c.offered);
         EXPECT_EQ(display.calls, c.shown);
         EXPECT_EQ(responder.texts(), c.messages);
@@ -123,10 +123,10 @@ TEST_F(PaymentFlowTest, AnotherCustomerGivesTheBonusBack)
     p.lookUpCard(QStringLiteral("C-0010"));
     ASSERT_TRUE(p.applyBonus());
     EXPECT_FALSE(p.bonusOffered());
-    EXPECT_EQ(p.payment().due(), Q("260.00"));
+    EXPECT_EQ(p.payment().due(), M("260.00"));
     display.calls.clear();
     EXPECT_EQ(p.lookUpCard(QStringLiteral("C-0007")), PaymentFlow::Card::Found);
-    EXPECT_EQ(p.payment().due(), Q("310.00"));
+    EXPECT_EQ(p.payment().due(), M("310.00"));
     EXPECT_EQ(display.calls,
               (QStringList{QStringLiteral("due"), QStringLiteral("especes 310.00"), QStringLiteral("bonus")}));
     EXPECT_FALSE(p.applyBonus()) << "12 Dinars are below MIN_BONUS";
@@ -198,22 +198,22 @@ TEST_F(PaymentFlowTest, CategoryPricesStopTheFirstValidationThenAreRecorded)
     const PaymentFlow::Validation first = p.validate(cash("310.00"));
     EXPECT_FALSE(first.recorded);
     EXPECT_EQ(first.focus, Refocus::Especes);
-    EXPECT_EQ(p.payment().due(), Q("260.00"));
+    EXPECT_EQ(p.payment().due(), M("260.00"));
     EXPECT_EQ(display.calls, (QStringList{QStringLiteral("due"), QStringLiteral("especes 260.00")}));
     ASSERT_EQ(responder.texts().size(), 1);
     EXPECT_TRUE(
         responder.texts()[0].startsWith(QStringLiteral("Les prix de la catégorie du client ont été appliqués")));
     EXPECT_TRUE(responder.texts()[0].contains(QStringLiteral("260.00")));
     EXPECT_EQ(sales(), 0);
-    EXPECT_EQ(ticket.ticket().total(), Q("310.00")) << "the screen's ticket waits for the sale";
+    EXPECT_EQ(ticket.ticket().total(), M("310.00")) << "the screen's ticket waits for the sale";
 
     responder.clear();
     const PaymentFlow::Validation second = p.validate(cash("260.00"));
     ASSERT_TRUE(second.recorded) << responder.texts().join(u'|').toStdString();
     EXPECT_TRUE(second.ticketRepriced);
-    EXPECT_EQ(ticket.ticket().total(), Q("260.00"));
-    EXPECT_EQ(db.money(QStringLiteral("SELECT SUM(QTE * P_UNIT) FROM FDET_CS")), Q("260.00"));
-    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_ESP FROM FENT_CS")), Q("260.00"));
+    EXPECT_EQ(ticket.ticket().total(), M("260.00"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT SUM(QTE * P_UNIT) FROM FDET_CS")), M("260.00"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_ESP FROM FENT_CS")), M("260.00"));
 }
 
 TEST_F(PaymentFlowTest, ASaleInDoubtIsLookedUpBeforeItIsRecordedAgain)
@@ -243,12 +243,12 @@ TEST_F(PaymentFlowTest, ASaleInDoubtIsLookedUpBeforeItIsRecordedAgain)
         if (reached) {
             EXPECT_EQ(p.ticketNumber(), pending);
             EXPECT_EQ(responder.texts(), QStringList{PendingSaleFoundRecorded(pending)});
-            EXPECT_EQ(receipt.mtEsp, Q("400.00")) << "the receipt shows the payment as it was made";
+            EXPECT_EQ(receipt.mtEsp, M("400.00")) << "the receipt shows the payment as it was made";
         } else {
             EXPECT_NE(p.ticketNumber(), pending);
             ASSERT_EQ(responder.texts().size(), 1);
             EXPECT_TRUE(responder.texts()[0].startsWith(PendingSaleNotRecorded(pending)));
-            EXPECT_EQ(receipt.mtEsp, Q("310.00"));
+            EXPECT_EQ(receipt.mtEsp, M("310.00"));
         }
         EXPECT_EQ(receipt.idFact, p.ticketNumber());
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-Money A(const char *s)
+Money M(const char *s)
 {
     return *Money::parse(QString::fromUtf8(s));
 }
@@ -29,14 +29,14 @@ TEST(PaymentRules, SplitOfWhatWasHandedOver)
         {"950.00", "50.00", "960.00", "B7", "B7", "1000.00", "0"},
     };
     for (const Case &c : cases) {
-        const PaymentSplit s = SplitPayment(A(c.due), A(c.discount), A(c.cheque), QString::fromUtf8(c.ref));
+        const PaymentSplit s = SplitPayment(M(c.due), M(c.discount), M(c.cheque), QString::fromUtf8(c.ref));
         SCOPED_TRACE(std::string(c.due) + " cheque " + c.cheque);
         EXPECT_EQ(s.noChq, QString::fromUtf8(c.noChq));
-        EXPECT_EQ(s.mtChq, A(c.mtChq));
-        EXPECT_EQ(s.mtEsp, A(c.mtEsp));
-        EXPECT_EQ(s.mtRem, A(c.discount));
+        EXPECT_EQ(s.mtChq, M(c.mtChq));
+        EXPECT_EQ(s.mtEsp, M(c.mtEsp));
+        EXPECT_EQ(s.mtRem, M(c.discount));
         // the takings of a recorded ticket are what the customer paid
-        EXPECT_EQ(s.mtChq + s.mtEsp - s.mtRem, A(c.due));
+        EXPECT_EQ(s.mtChq + s.mtEsp - s.mtRem, M(c.due));
     }
 }
 
@@ -59,7 +59,7 @@ TEST(PaymentRules, ChecksBeforeRecording)
         {"900000000000000", "900000000000000", "0", AmountCheck::Ok}, // 50 times is past the range
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CheckAmounts(A(c.due), A(c.esp), A(c.chq)), c.expected) << c.due << " " << c.esp << " " << c.chq;
+        EXPECT_EQ(CheckAmounts(M(c.due), M(c.esp), M(c.chq)), c.expected) << c.due << " " << c.esp << " " << c.chq;
 }
 
 TEST(PaymentRules, PointsAndBonus)
@@ -73,60 +73,60 @@ TEST(PaymentRules, PointsAndBonus)
         {"0.0099", "1", "0"},        {"-500.00", "100", "-5.00"}, {"1000.00", "3", "333.33"},
     };
     for (const PointsCase &c : points)
-        EXPECT_EQ(PointsForTakings(A(c.takings), A(c.caPoint)), A(c.points)) << c.takings << " / " << c.caPoint;
+        EXPECT_EQ(PointsForTakings(M(c.takings), M(c.caPoint)), M(c.points)) << c.takings << " / " << c.caPoint;
 
-    EXPECT_EQ(BonusForPoints(A("12.34"), A("1")), A("12"));
-    EXPECT_EQ(BonusForPoints(A("12.99"), A("2.5")), A("32")); // 32.475 cut to whole Dinars
-    EXPECT_EQ(BonusForPoints(A("-3.5"), A("1")), A("-3"));
-    EXPECT_FALSE(DivideTruncated(A("1"), Money(), 2).has_value());
-    EXPECT_EQ(ChangeDue(A("200.00"), A("0"), A("149.50")), A("50.50"));
-    EXPECT_EQ(ChangeDue(A("0"), A("100.00"), A("149.50")), A("-49.50"));
+    EXPECT_EQ(BonusForPoints(M("12.34"), M("1")), M("12"));
+    EXPECT_EQ(BonusForPoints(M("12.99"), M("2.5")), M("32")); // 32.475 cut to whole Dinars
+    EXPECT_EQ(BonusForPoints(M("-3.5"), M("1")), M("-3"));
+    EXPECT_FALSE(DivideTruncated(M("1"), Money(), 2).has_value());
+    EXPECT_EQ(ChangeDue(M("200.00"), M("0"), M("149.50")), M("50.50"));
+    EXPECT_EQ(ChangeDue(M("0"), M("100.00"), M("149.50")), M("-49.50"));
 }
 
 TEST(PaymentState, BonusIsShownAppliedAndGivenBack)
 {
-    const LoyaltyRules rules{A("100"), A("1"), A("20"), false};
+    const LoyaltyRules rules{M("100"), M("1"), M("20"), false};
 
-    Payment p(A("150.00"), rules);
-    p.setCustomer(7, QStringLiteral("Amina"), A("12.34"));
-    EXPECT_EQ(p.availableBonus(), A("12"));
+    Payment p(M("150.00"), rules);
+    p.setCustomer(7, QStringLiteral("Amina"), M("12.34"));
+    EXPECT_EQ(p.availableBonus(), M("12"));
     EXPECT_FALSE(p.bonusShown()); // below MIN_BONUS
     EXPECT_FALSE(p.applyBonus());
 
-    p.setCustomer(8, QStringLiteral("Karim"), A("45.99"));
+    p.setCustomer(8, QStringLiteral("Karim"), M("45.99"));
     EXPECT_TRUE(p.bonusShown());
     ASSERT_TRUE(p.canApplyBonus());
     ASSERT_TRUE(p.applyBonus());
-    EXPECT_EQ(p.due(), A("105.00"));
-    EXPECT_EQ(p.gross(), A("150.00"));
+    EXPECT_EQ(p.due(), M("105.00"));
+    EXPECT_EQ(p.gross(), M("150.00"));
     EXPECT_FALSE(p.canApplyBonus()); // one bonus per ticket
 
     // the same card again keeps the bonus; another customer takes it back
-    p.setCustomer(8, QStringLiteral("Karim"), A("45.99"));
-    EXPECT_EQ(p.due(), A("105.00"));
-    p.setCustomer(9, QStringLiteral("Nadia"), A("30"));
+    p.setCustomer(8, QStringLiteral("Karim"), M("45.99"));
+    EXPECT_EQ(p.due(), M("105.00"));
+    p.setCustomer(9, QStringLiteral("Nadia"), M("30"));
     EXPECT_FALSE(p.discountApplied());
-    EXPECT_EQ(p.due(), A("150.00"));
+    EXPECT_EQ(p.due(), M("150.00"));
     EXPECT_TRUE(p.canApplyBonus());
 
     // a bonus larger than the ticket is shown, never applied
-    Payment small(A("25.00"), rules);
-    small.setCustomer(8, QStringLiteral("Karim"), A("45.99"));
+    Payment small(M("25.00"), rules);
+    small.setCustomer(8, QStringLiteral("Karim"), M("45.99"));
     EXPECT_TRUE(small.bonusShown());
     EXPECT_FALSE(small.canApplyBonus());
 
     // a re-pricing that makes the ticket smaller than the bonus gives it back
-    Payment re(A("60.00"), rules);
-    re.setCustomer(8, QStringLiteral("Karim"), A("45.99"));
+    Payment re(M("60.00"), rules);
+    re.setCustomer(8, QStringLiteral("Karim"), M("45.99"));
     ASSERT_TRUE(re.applyBonus());
-    re.setGross(A("50.00"));
-    EXPECT_EQ(re.due(), A("5.00"));
-    re.setGross(A("40.00"));
+    re.setGross(M("50.00"));
+    EXPECT_EQ(re.due(), M("5.00"));
+    re.setGross(M("40.00"));
     EXPECT_FALSE(re.discountApplied());
-    EXPECT_EQ(re.due(), A("40.00"));
+    EXPECT_EQ(re.due(), M("40.00"));
 
     // an unknown card: no customer, nothing to apply
-    Payment none(A("60.00"), LoyaltyRules{A("100"), A("1"), A("0"), false});
+    Payment none(M("60.00"), LoyaltyRules{M("100"), M("1"), M("0"), false});
     none.setCustomer(-1, {}, Money());
     EXPECT_FALSE(none.bonusShown());
     EXPECT_FALSE(none.canApplyBonus());
@@ -134,34 +134,34 @@ TEST(PaymentState, BonusIsShownAppliedAndGivenBack)
 
 TEST(PaymentState, TheBonusKeepsThePointsThatPayForIt)
 {
-    const LoyaltyRules rules{A("100"), A("1"), A("20"), false};
-    Payment p(A("150.00"), rules);
-    p.setCustomer(8, QStringLiteral("Karim"), A("50.00"));
+    const LoyaltyRules rules{M("100"), M("1"), M("20"), false};
+    Payment p(M("150.00"), rules);
+    p.setCustomer(8, QStringLiteral("Karim"), M("50.00"));
     ASSERT_TRUE(p.applyBonus());
-    EXPECT_EQ(p.bonusPoints(), A("50.00"));
+    EXPECT_EQ(p.bonusPoints(), M("50.00"));
     // the same card looked up again after another till took some of its points
-    p.setCustomer(8, QStringLiteral("Karim"), A("30.00"));
-    EXPECT_EQ(p.customerPoints(), A("30.00"));
-    EXPECT_EQ(p.bonusPoints(), A("50.00"));
-    EXPECT_EQ(p.appliedDiscount(), A("50.00"));
+    p.setCustomer(8, QStringLiteral("Karim"), M("30.00"));
+    EXPECT_EQ(p.customerPoints(), M("30.00"));
+    EXPECT_EQ(p.bonusPoints(), M("50.00"));
+    EXPECT_EQ(p.appliedDiscount(), M("50.00"));
 
     // refused when recorded: no bonus at all until a new lookup shows enough points
     p.bonusRefused();
     EXPECT_FALSE(p.discountApplied());
-    EXPECT_EQ(p.due(), A("150.00"));
+    EXPECT_EQ(p.due(), M("150.00"));
     EXPECT_EQ(p.availableBonus(), Money());
     EXPECT_EQ(p.bonusPoints(), Money());
     EXPECT_FALSE(p.canApplyBonus());
     EXPECT_FALSE(p.applyBonus());
-    EXPECT_EQ(p.due(), A("150.00"));
-    p.setCustomer(8, QStringLiteral("Karim"), A("10.00"));
+    EXPECT_EQ(p.due(), M("150.00"));
+    p.setCustomer(8, QStringLiteral("Karim"), M("10.00"));
     EXPECT_FALSE(p.canApplyBonus()); // below MIN_BONUS
-    p.setCustomer(8, QStringLiteral("Karim"), A("25.50"));
+    p.setCustomer(8, QStringLiteral("Karim"), M("25.50"));
     ASSERT_TRUE(p.applyBonus());
-    EXPECT_EQ(p.appliedDiscount(), A("25"));
-    EXPECT_EQ(p.bonusPoints(), A("25.50"));
+    EXPECT_EQ(p.appliedDiscount(), M("25"));
+    EXPECT_EQ(p.bonusPoints(), M("25.50"));
 
     // another customer takes the bonus and its points back
-    p.setCustomer(9, QStringLiteral("Nadia"), A("5.00"));
+    p.setCustomer(9, QStringLiteral("Nadia"), M("5.00"));
     EXPECT_EQ(p.bonusPoints(), Money());
 }

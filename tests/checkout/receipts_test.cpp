@@ -57,7 +57,7 @@ protected:
     void record(const char *discount = "0", int client = -1)
     {
         SalePayment p;
-        p.discount = Q(discount);
+        p.discount = M(discount);
         p.due = ticket.ticket().total() - p.discount;
         p.customerId = client;
         p.bonusPoints = p.discount;
@@ -104,10 +104,10 @@ TEST_F(ReceiptTest, Model1WithCustomerDiscountAndCheque)
     threeLines();
     record("45.00", 7);
     values.noChq = QStringLiteral("BNA 0042");
-    values.mtChq = Q("100.00");
-    values.mtEsp = Q("200.00");
+    values.mtChq = M("100.00");
+    values.mtEsp = M("200.00");
     values.customerName = QStringLiteral("Amina Haddad");
-    values.customerPoints = Q("12.50");
+    values.customerPoints = M("12.50");
     const ReportDocument doc = render(ReceiptModel::Model1);
     ASSERT_EQ(doc.pageCount(), 1);
     const ReportPage &p = doc.page(1);
@@ -222,9 +222,9 @@ TEST_F(ReceiptTest, Model1RulesOfTheTitleAndSummary)
         context.shop.lib3 = QString::fromUtf8(c.lib3);
         context.printPv = c.printPv;
         values.customerName = QString::fromUtf8(c.customer);
-        values.mtChq = Q(c.cheque);
+        values.mtChq = M(c.cheque);
         values.noChq = QStringLiteral("CHQ 77");
-        values.mtEsp = Q(c.esp);
+        values.mtEsp = M(c.esp);
         const ReportDocument doc = render(ReceiptModel::Model1);
         ASSERT_EQ(doc.pageCount(), 1);
         const ReportPage &p = doc.page(1);
@@ -269,8 +269,8 @@ TEST_F(ReceiptTest, Model2IsAVoucherWithoutShopHeader)
     threeLines();
     record("45.00", 7);
     values.customerName = QStringLiteral("Amina Haddad");
-    values.customerPoints = Q("3.49");
-    values.mtEsp = Q("300.00");
+    values.customerPoints = M("3.49");
+    values.mtEsp = M("300.00");
     context.printPv = false; // model 2 always prints the unit price
     const ReportDocument doc = render(ReceiptModel::Model2);
     ASSERT_EQ(doc.pageCount(), 1);
@@ -307,7 +307,7 @@ TEST_F(ReceiptTest, NarrowReceiptAsksWhatTheCustomerPays)
     threeLines();
     record("45.00", 7);
     values.customerName = QStringLiteral("Amina Haddad");
-    values.mtEsp = Q("300.00");
+    values.mtEsp = M("300.00");
     const ReportDocument doc = render(ReceiptModel::Mm58);
     ASSERT_EQ(doc.pageCount(), 1);
     const ReportPage &p = doc.page(1);
@@ -458,7 +458,7 @@ TEST_F(ReceiptTest, Model1PaperLength)
     const qint64 withoutDiscount = values.idFact;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        values.discount = Q(c.discount);
+        values.discount = M(c.discount);
         values.idFact = values.discount > Money() ? withDiscount : withoutDiscount;
         values.customerName = c.customer ? QStringLiteral("Amina Haddad") : QString();
         context.shop.lib3 = QString::fromUtf8(c.lib3);

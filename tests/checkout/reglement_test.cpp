@@ -13,6 +13,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -59,7 +64,20 @@ public: // the cases of a table act on the fixture
         QApplication::setActiveWindow(w.get());
         return *w;
     }
-    template <class T> T *child(const char *name) { return w->findChild<T *>(QString::fromUtf8(name)); }
+    // A control of the window; a name it lacks fails the test instead of a null pointer.
+    template <class T> T *child(const char *name)
+    {
+        if (T *c = w->findChild<T *>(QString::fromUtf8(name)))
+            return c;
+        throw std::invalid_argument(std::string("the payment window has no ") + name);
+    }
+    // The text a label or a field shows.
+    QString text(const char *name)
+    {
+        if (auto *l = qobject_cast<QLabel *>(child<QWidget>(name)))
+            return l->text();
+        return child<QLineEdit>(name)->text();
+    }
     MoneyEdit *esp() { return child<MoneyEdit>("edMtEspece"); }
     MoneyEdit *chq() { return child<MoneyEdit>("edMtChq"); }
     QString label(const char *name) { return child<QLabel>(name)->text(); }
@@ -78,10 +96,6 @@ public: // the cases of a table act on the fixture
     {
         child<QLineEdit>("edCodeClient")->setText(QString::fromUtf8(code));
         key(Qt::Key_Return, "edCodeClient");
-    }
-    bool closed()
-    {
-        return WaitFor([this] { return result != -1; });
     }
     // Three lines: 2 x 95.00, 1 x 120.00, 1.5 x 3.33 = 314.99
     void threeLines()
@@ -117,344 +131,266 @@ public: // the cases of a table act on the fixture
     int result = -1;
 };
 
+// What the vendor does in the payment window, and what the window and the
+// database show meanwhile: the steps of one row, acted and checked in order.
+struct Type { // a field's text replaced
+    const char *field;
+    const char *text;
+};
+struct Press { // a key pressed in a field
+    Qt::Key key;
+    const char *field = "edMtEspece";
+};
+struct Card { // a customer card read into edCodeClient (Enter)
+    const char *code;
+};
+struct Answer { // the vendor's answer to the next question
+    int result;
+};
+struct Outside { // a change another program commits meanwhile
+    const char *sql;
+};
+struct Shows { // the text of a label or a field
+    const char *control;
+    const char *text;
+};
+struct Blinks {
+    const char *control;
+    bool blinking = true;
+};
+struct Enabled {
+    const char *control; // null: the window itself
+    bool enabled = true;
+};
+struct Focus {
+    const char *control;
+};
+struct Title {
+    const char *text;
+};
+struct LeavesKey { // a key the window does not take: it goes on to the focused field
+    Qt::Key key;
+};
+struct StillOpen { // no result yet, nothing recorded
+};
+struct Points { // NB_POINT of a customer
+    int client;
+    const char *points;
+};
+struct Bonus { // the T_BONUS row of a customer
+    int client;
+    const char *amount;
+};
+struct NoBonus { // no T_BONUS row at all
+};
+using Step = std::variant<Type, Press, Card, Answer, Outside, Shows, Blinks, Enabled, Focus, Title, LeavesKey,
+                          StillOpen, Points, Bonus, NoBonus>;
+
+template <class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The FENT_CS row a recorded payment leaves.
+struct Row {
+    const char *noChq = "";
+    const char *mtChq = "0";
+    const char *mtEsp = "0";
+    const char *mtRem = "0";
+    const char *client = "-1";
+};
+
+enum class Lines {
+    Three,    // 2 x 95.00, 1 x 120.00, 1.5 x 3.33 = 314.99
+    Tv,       // 1 x 1 000.00
+    OneCheese // 1 x 1 234.56
+};
+
+struct PaymentCase {
+    const char *name;
+    Lines lines = Lines::Three;
+    int caPoint = 100; // CA_POINT: takings per point
+    int minBonus = 0;  // MIN_BONUS
+    std::vector<Step> steps = {};
+    std::optional<int> closedWith = mrOk; // the window's result at the end; none: still open
+    std::optional<Row> recorded = {};     // none: nothing recorded, the stock untouched
+    QStringList messages = {};
+    int receipts = 0;
+};
+
 } // namespace
 
 TEST_F(PaymentWindowTest, PaymentsAndTheRowsTheyLeave)
 {
-    struct Case {
-        const char *name;
-        std::function<void(PaymentWindowTest &)> lines;
-        std::function<void(PaymentWindowTest &)> act;
-        bool recorded;
-        const char *noChq, *mtChq, *mtEsp, *mtRem, *client;
-        QStringList messages;
-        int receipts;
-    };
-    auto three = [](PaymentWindowTest &t) { t.threeLines(); };
-    auto tv = [](PaymentWindowTest &t) { t.line(4, "TV", "1", "1000.00"); };
-    const Case cases[] = {
-        {"exact payment in notes: nothing to type",
-         three,
-         [](PaymentWindowTest &t) {
-             EXPECT_EQ(t.esp()->text(), QStringLiteral("314.99"));
-             EXPECT_EQ(t.label("lARendre"), QStringLiteral("0.00"));
-             EXPECT_EQ(t.label("lTot"), QStringLiteral("314.99"));
-             EXPECT_FALSE(t.child<QLabel>("lARendre")->property("blinking").toBool());
-             t.key(Qt::Key_F10);
-         },
-         true,
-         "",
-         "0",
-         "314.99",
-         "0",
-         "-1",
-         {},
-         1},
-        {"short by 0.01: refused, corrected, recorded",
-         three,
-         [](PaymentWindowTest &t) {
-             t.esp()->setText(QStringLiteral("314.98"));
-             EXPECT_EQ(t.label("lARendre"), QStringLiteral("-0.01"));
-             EXPECT_TRUE(t.child<QLabel>("lARendre")->property("blinking").toBool());
-             t.key(Qt::Key_F10);
-             EXPECT_EQ(t.sales(), 0);
-             EXPECT_EQ(t.result, -1);
-             EXPECT_TRUE(t.w->isEnabled());
-             EXPECT_TRUE(t.child<QPushButton>("btnValider")->isEnabled());
-             EXPECT_TRUE(t.esp()->hasFocus());
-             t.esp()->setText(QStringLiteral("320"));
-             t.key(Qt::Key_Return); // Enter in the espèces field validates
-         },
-         true,
-         "",
-         "0",
-         "314.99",
-         "0",
-         "-1",
-         {kShort},
-         1},
-        {"50 times the total: no question",
-         three,
-         [](PaymentWindowTest &t) {
-             t.esp()->setText(QStringLiteral("15749.50"));
-             t.key(Qt::Key_F10);
-         },
-         true,
-         "",
-         "0",
-         "314.99",
-         "0",
-         "-1",
-         {},
-         1},
-        {"51 times: asked, No refuses, Yes records",
-         three,
-         [](PaymentWindowTest &t) {
-             t.esp()->setText(QStringLiteral("16064.49"));
-             t.responder.answer(mrNo);
-             t.key(Qt::Key_F10);
-             EXPECT_EQ(t.sales(), 0);
-             EXPECT_EQ(t.result, -1);
-             t.responder.answer(mrYes);
-             t.key(Qt::Key_F10);
-         },
-         true,
-         "",
-         "0",
-         "314.99",
-         "0",
-         "-1",
-         {kTooLarge, kTooLarge},
-         1},
-        {"cheque pays part",
-         three,
-         [](PaymentWindowTest &t) {
-             t.child<QLineEdit>("edNoChq")->setText(QStringLiteral(" BNA 0042 "));
-             t.chq()->setText(QStringLiteral("100"));
-             t.esp()->setText(QStringLiteral("250"));
-             EXPECT_EQ(t.label("lARendre"), QStringLiteral("35.01"));
-             t.key(Qt::Key_F10);
-         },
-         true,
-         "BNA 0042",
-         "100.00",
-         "214.99",
-         "0",
-         "-1",
-         {},
-         1},
-        {"cheque over the total",
-         three,
-         [](PaymentWindowTest &t) {
-             t.child<QLineEdit>("edNoChq")->setText(QStringLiteral("CPA 7"));
-             t.chq()->setText(QStringLiteral("500"));
-             t.esp()->setText(QStringLiteral("0"));
-             EXPECT_EQ(t.label("lARendre"), QStringLiteral("185.01"));
-             t.key(Qt::Key_F10);
-         },
-         true,
-         "CPA 7",
-         "314.99",
-         "0",
-         "0",
-         "-1",
-         {},
-         1},
-        {"cheque 300.00 on 1 000.00 less a bonus of 50.00",
-         tv,
-         [](PaymentWindowTest &t) {
-             t.card("C-0008");
-             EXPECT_EQ(t.label("lTotRem"), QStringLiteral("50.00"));
-             ASSERT_TRUE(t.child<QPushButton>("btnApplyRem")->isEnabled());
-             t.key(Qt::Key_F5);
-             EXPECT_EQ(t.label("lTot"), QStringLiteral("950.00"));
-             EXPECT_EQ(t.esp()->text(), QStringLiteral("950.00"));
-             EXPECT_FALSE(t.child<QPushButton>("btnApplyRem")->isEnabled());
-             t.chq()->setText(QStringLiteral("300"));
-             t.esp()->setText(QStringLiteral("650"));
-             t.key(Qt::Key_F10);
-             EXPECT_EQ(t.db.money(QStringLiteral("SELECT MONTANT FROM T_BONUS WHERE ID_CLIENT=8")), Q("50.00"));
-             EXPECT_EQ(t.points(8), Q("9.50")); // spent, then 950.00 / 100 earned
-         },
-         true,
-         "",
-         "300.00",
-         "700.00",
-         "50.00",
-         "8",
-         {},
-         1},
-        {"customer never counted: points rebuilt and stored before the sale",
-         three,
-         [](PaymentWindowTest &t) {
-             t.card("C-0009");
-             EXPECT_EQ(t.points(9), Q("25.00")); // committed at lookup
-             EXPECT_EQ(t.w->windowTitle(), QStringLiteral("Règlement *** Nadia Belkacem"));
-             t.key(Qt::Key_F10);
-             EXPECT_EQ(t.points(9), Q("28.14"));
-         },
-         true,
-         "",
-         "0",
-         "314.99",
-         "0",
-         "9",
-         {},
-         1},
-        {"bonus cut to whole Dinars; MIN_BONUS 20 hides it",
-         three,
-         [](PaymentWindowTest &t) {
-             t.card("C-0007");
-             EXPECT_EQ(t.label("lTotRem"), QStringLiteral("12.00"));
-             EXPECT_TRUE(t.child<QPushButton>("btnApplyRem")->isEnabled());
-             t.w->done(mrCancel);
-             t.params.minBonus = Money::fromUnits(20);
-             t.open();
-             t.card("C-0007");
-             EXPECT_EQ(t.label("lTotRem"), QString());
-             EXPECT_FALSE(t.child<QPushButton>("btnApplyRem")->isEnabled());
-             EXPECT_FALSE(t.takes(Qt::Key_F5)); // not handled: it goes on to the field
-             EXPECT_EQ(t.label("lTot"), QStringLiteral("314.99"));
-             t.key(Qt::Key_F10);
-         },
-         true,
-         "",
-         "0",
-         "314.99",
-         "0",
-         "7",
-         {},
-         1},
-        {"bonus larger than the ticket: shown, not applicable",
-         three,
-         [](PaymentWindowTest &t) {
-             t.card("C-0010");
-             EXPECT_EQ(t.label("lTotRem"), QStringLiteral("500.00"));
-             EXPECT_TRUE(t.child<QLabel>("lTotRem")->property("blinking").toBool());
-             EXPECT_FALSE(t.child<QPushButton>("btnApplyRem")->isEnabled());
-             t.key(Qt::Key_F10);
-             EXPECT_EQ(t.db.count(QStringLiteral("T_BONUS")), 0);
-             EXPECT_EQ(t.points(10), Q("503.14"));
-         },
-         true,
-         "",
-         "0",
-         "314.99",
-         "0",
-         "10",
-         {},
-         1},
-        {"CA_POINT 100: 1 234.56 earns 12.34",
-         [](PaymentWindowTest &t) { t.line(3, "Fromage", "1", "1234.56"); },
-         [](PaymentWindowTest &t) {
-             t.card("C-0007");
-             t.key(Qt::Key_F10);
-             EXPECT_EQ(t.points(7), Q("24.68"));
-         },
-         true,
-         "",
-         "0",
-         "1234.56",
-         "0",
-         "7",
-         {},
-         1},
-        {"CA_POINT 0: no point, nothing fails",
-         [](PaymentWindowTest &t) { t.line(3, "Fromage", "1", "1234.56"); },
-         [](PaymentWindowTest &t) {
-             t.w->done(mrCancel);
-             t.params.caPoint = Money();
-             t.open();
-             t.card("C-0007");
-             t.key(Qt::Key_F10);
-             EXPECT_EQ(t.points(7), Q("12.34"));
-         },
-         true,
-         "",
-         "0",
-         "1234.56",
-         "0",
-         "7",
-         {},
-         1},
-        {"unknown card: the sale goes on without a customer",
-         three,
-         [](PaymentWindowTest &t) {
-             t.card("NOPE");
-             EXPECT_EQ(t.w->windowTitle(), QStringLiteral("Règlement"));
-             t.key(Qt::Key_F10);
-         },
-         true,
-         "",
-         "0",
-         "314.99",
-         "0",
-         "-1",
-         {QStringLiteral("Client inconnu !")},
-         1},
-        {"customer deleted after the lookup: refused",
-         three,
-         [](PaymentWindowTest &t) {
-             t.card("C-0007");
-             t.db.exec(QStringLiteral("DELETE FROM FCL WHERE ID_CLIENT=7"));
-             t.key(Qt::Key_F10);
-             EXPECT_TRUE(t.child<QLineEdit>("edCodeClient")->hasFocus());
-             EXPECT_EQ(t.result, -1);
-         },
-         false,
-         "",
-         "0",
-         "0",
-         "0",
-         "",
-         {QStringLiteral("Code client inconnu !")},
-         0},
-        {"Esc before validation cancels",
-         three,
-         [](PaymentWindowTest &t) {
-             t.esp()->setText(QStringLiteral("500"));
-             t.key(Qt::Key_Escape);
-             EXPECT_EQ(t.result, int(mrCancel));
-         },
-         false,
-         "",
-         "0",
-         "0",
-         "0",
-         "",
-         {},
-         0},
-        {"F8 cancels",
-         three,
-         [](PaymentWindowTest &t) { t.key(Qt::Key_F8, "edNoChq"); },
-         false,
-         "",
-         "0",
-         "0",
-         "0",
-         "",
-         {},
-         0},
+    const PaymentCase cases[] = {
+        {.name = "exact payment in notes: nothing to type",
+         .steps = {Shows{"edMtEspece", "314.99"}, Shows{"lARendre", "0.00"}, Shows{"lTot", "314.99"},
+                   Blinks{"lARendre", false}, Press{Qt::Key_F10}},
+         .recorded = Row{.mtEsp = "314.99"},
+         .receipts = 1},
+        {.name = "short by 0.01: refused, corrected, recorded",
+         .steps = {Type{"edMtEspece", "314.98"}, Shows{"lARendre", "-0.01"}, Blinks{"lARendre"}, Press{Qt::Key_F10},
+                   StillOpen{}, Enabled{nullptr}, Enabled{"btnValider"}, Focus{"edMtEspece"}, Type{"edMtEspece", "320"},
+                   Press{Qt::Key_Return}}, // Enter in the espèces field validates
+         .recorded = Row{.mtEsp = "314.99"},
+         .messages = {kShort},
+         .receipts = 1},
+        {.name = "50 times the total: no question",
+         .steps = {Type{"edMtEspece", "15749.50"}, Press{Qt::Key_F10}},
+         .recorded = Row{.mtEsp = "314.99"},
+         .receipts = 1},
+        {.name = "51 times: asked, No refuses, Yes records",
+         .steps = {Type{"edMtEspece", "16064.49"}, Answer{mrNo}, Press{Qt::Key_F10}, StillOpen{}, Answer{mrYes},
+                   Press{Qt::Key_F10}},
+         .recorded = Row{.mtEsp = "314.99"},
+         .messages = {kTooLarge, kTooLarge},
+         .receipts = 1},
+        {.name = "cheque pays part",
+         .steps = {Type{"edNoChq", " BNA 0042 "}, Type{"edMtChq", "100"}, Type{"edMtEspece", "250"},
+                   Shows{"lARendre", "35.01"}, Press{Qt::Key_F10}},
+         .recorded = Row{.noChq = "BNA 0042", .mtChq = "100.00", .mtEsp = "214.99"},
+         .receipts = 1},
+        {.name = "cheque over the total",
+         .steps = {Type{"edNoChq", "CPA 7"}, Type{"edMtChq", "500"}, Type{"edMtEspece", "0"},
+                   Shows{"lARendre", "185.01"}, Press{Qt::Key_F10}},
+         .recorded = Row{.noChq = "CPA 7", .mtChq = "314.99"},
+         .receipts = 1},
+        {.name = "cheque 300.00 on 1 000.00 less a bonus of 50.00",
+         .lines = Lines::Tv,
+         .steps = {Card{"C-0008"}, Shows{"lTotRem", "50.00"}, Enabled{"btnApplyRem"}, Press{Qt::Key_F5},
+                   Shows{"lTot", "950.00"}, Shows{"edMtEspece", "950.00"}, Enabled{"btnApplyRem", false},
+                   Type{"edMtChq", "300"}, Type{"edMtEspece", "650"}, Press{Qt::Key_F10}, Bonus{8, "50.00"},
+                   Points{8, "9.50"}}, // spent, then 950.00 / 100 earned
+         .recorded = Row{.mtChq = "300.00", .mtEsp = "700.00", .mtRem = "50.00", .client = "8"},
+         .receipts = 1},
+        {.name = "customer never counted: points rebuilt and stored before the sale",
+         .steps = {Card{"C-0009"}, Points{9, "25.00"}, // committed at lookup
+                   Title{"Règlement *** Nadia Belkacem"}, Press{Qt::Key_F10}, Points{9, "28.14"}},
+         .recorded = Row{.mtEsp = "314.99", .client = "9"},
+         .receipts = 1},
+        {.name = "bonus cut to whole Dinars",
+         .steps = {Card{"C-0007"}, Shows{"lTotRem", "12.00"}, Enabled{"btnApplyRem"}, Press{Qt::Key_F10}},
+         .recorded = Row{.mtEsp = "314.99", .client = "7"},
+         .receipts = 1},
+        {.name = "MIN_BONUS 20 hides a bonus of 12",
+         .minBonus = 20,
+         .steps = {Card{"C-0007"}, Shows{"lTotRem", ""}, Enabled{"btnApplyRem", false}, LeavesKey{Qt::Key_F5},
+                   Shows{"lTot", "314.99"}, Press{Qt::Key_F10}},
+         .recorded = Row{.mtEsp = "314.99", .client = "7"},
+         .receipts = 1},
+        {.name = "bonus larger than the ticket: shown, not applicable",
+         .steps = {Card{"C-0010"}, Shows{"lTotRem", "500.00"}, Blinks{"lTotRem"}, Enabled{"btnApplyRem", false},
+                   Press{Qt::Key_F10}, NoBonus{}, Points{10, "503.14"}},
+         .recorded = Row{.mtEsp = "314.99", .client = "10"},
+         .receipts = 1},
+        {.name = "CA_POINT 100: 1 234.56 earns 12.34",
+         .lines = Lines::OneCheese,
+         .steps = {Card{"C-0007"}, Press{Qt::Key_F10}, Points{7, "24.68"}},
+         .recorded = Row{.mtEsp = "1234.56", .client = "7"},
+         .receipts = 1},
+        {.name = "CA_POINT 0: no point, nothing fails",
+         .lines = Lines::OneCheese,
+         .caPoint = 0,
+         .steps = {Card{"C-0007"}, Press{Qt::Key_F10}, Points{7, "12.34"}},
+         .recorded = Row{.mtEsp = "1234.56", .client = "7"},
+         .receipts = 1},
+        {.name = "unknown card: the sale goes on without a customer",
+         .steps = {Card{"NOPE"}, Title{"Règlement"}, Press{Qt::Key_F10}},
+         .recorded = Row{.mtEsp = "314.99"},
+         .messages = {QStringLiteral("Client inconnu !")},
+         .receipts = 1},
+        {.name = "customer deleted after the lookup: refused",
+         .steps = {Card{"C-0007"}, Outside{"DELETE FROM FCL WHERE ID_CLIENT=7"}, Press{Qt::Key_F10},
+                   Focus{"edCodeClient"}},
+         .closedWith = std::nullopt,
+         .messages = {QStringLiteral("Code client inconnu !")}},
+        {.name = "Esc before validation cancels",
+         .steps = {Type{"edMtEspece", "500"}, Press{Qt::Key_Escape}},
+         .closedWith = mrCancel},
+        {.name = "F8 cancels", .steps = {Press{Qt::Key_F8, "edNoChq"}}, .closedWith = mrCancel},
     };
 
-    for (const Case &c : cases) {
+    for (const PaymentCase &c : cases) {
         SCOPED_TRACE(c.name);
         // a fresh ticket and database state for each case
-        db.exec(QStringLiteral("DELETE FROM T_BONUS"));
-        db.exec(QStringLiteral("DELETE FROM FDET_CS"));
-        db.exec(QStringLiteral("DELETE FROM FENT_CS WHERE ID_FACT < 900"));
+        clearSales();
         db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 12.34 WHERE ID_CLIENT = 7"));
         db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 50 WHERE ID_CLIENT = 8"));
         db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = NULL WHERE ID_CLIENT = 9"));
         db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 500 WHERE ID_CLIENT = 10"));
         if (db.count(QStringLiteral("FCL WHERE ID_CLIENT=7")) == 0)
             customer(7, "C-0007", "Amina Haddad", "12.34");
-        db.exec(QStringLiteral("UPDATE FART SET QT_ST = 100"));
-        params.caPoint = Money::fromUnits(100);
-        params.minBonus = Money();
+        params.caPoint = Money::fromUnits(c.caPoint);
+        params.minBonus = Money::fromUnits(c.minBonus);
         ticket.modify([](Ticket &t) { t.clear(); });
         output.printed.clear();
         output.previewed.clear();
         responder.clear();
-        c.lines(*this);
+        switch (c.lines) {
+        case Lines::Three:
+            threeLines();
+            break;
+        case Lines::Tv:
+            line(4, "TV", "1", "1000.00");
+            break;
+        case Lines::OneCheese:
+            line(3, "Fromage", "1", "1234.56");
+            break;
+        }
         open();
-        c.act(*this);
+
+        for (const Step &step : c.steps)
+            std::visit(
+                Overloaded{
+                    [&](const Type &s) { child<QLineEdit>(s.field)->setText(QString::fromUtf8(s.text)); },
+                    [&](const Press &s) { key(s.key, s.field); },
+                    [&](const Card &s) { card(s.code); },
+                    [&](const Answer &s) { responder.answer(s.result); },
+                    [&](const Outside &s) { db.exec(QString::fromUtf8(s.sql)); },
+                    [&](const Shows &s) { EXPECT_EQ(text(s.control), QString::fromUtf8(s.text)) << s.control; },
+                    [&](const Blinks &s) {
+                        EXPECT_EQ(child<QWidget>(s.control)->property("blinking").toBool(), s.blinking) << s.control;
+                    },
+                    [&](const Enabled &s) {
+                        QWidget *target = s.control ? child<QWidget>(s.control) : w.get();
+                        EXPECT_EQ(target->isEnabled(), s.enabled) << (s.control ? s.control : "the window");
+                    },
+                    [&](const Focus &s) { EXPECT_TRUE(child<QWidget>(s.control)->hasFocus()) << s.control; },
+                    [&](const Title &s) { EXPECT_EQ(w->windowTitle(), QString::fromUtf8(s.text)); },
+                    [&](const LeavesKey &s) { EXPECT_FALSE(takes(s.key)) << s.key; },
+                    [&](const StillOpen &) {
+                        EXPECT_EQ(result, -1);
+                        EXPECT_EQ(sales(), 0);
+                    },
+                    [&](const Points &s) { EXPECT_EQ(points(s.client), M(s.points)) << s.client; },
+                    [&](const Bonus &s) {
+                        EXPECT_EQ(
+                            db.money(QStringLiteral("SELECT MONTANT FROM T_BONUS WHERE ID_CLIENT=%1").arg(s.client)),
+                            M(s.amount));
+                    },
+                    [&](const NoBonus &) { EXPECT_EQ(db.count(QStringLiteral("T_BONUS")), 0); },
+                },
+                step);
+
+        if (c.closedWith) {
+            QTRY_ASSERT(result != -1);
+            EXPECT_EQ(result, *c.closedWith);
+        } else {
+            EXPECT_EQ(result, -1);
+        }
         if (c.recorded) {
-            ASSERT_TRUE(closed());
-            EXPECT_EQ(result, int(mrOk));
             EXPECT_TRUE(w->saleRecorded());
             EXPECT_EQ(w->ticketNumber(), db.integer(QStringLiteral("SELECT ID_FACT FROM FENT_CS WHERE ID_FACT < 900")));
             const Header h = header();
-            EXPECT_EQ(h.noChq, QString::fromUtf8(c.noChq));
-            EXPECT_EQ(h.mtChq, Q(c.mtChq));
-            EXPECT_EQ(h.mtEsp, Q(c.mtEsp));
-            EXPECT_EQ(h.mtRem, Q(c.mtRem));
-            EXPECT_EQ(h.client, QString::fromUtf8(c.client));
+            EXPECT_EQ(h.noChq, QString::fromUtf8(c.recorded->noChq));
+            EXPECT_EQ(h.mtChq, M(c.recorded->mtChq));
+            EXPECT_EQ(h.mtEsp, M(c.recorded->mtEsp));
+            EXPECT_EQ(h.mtRem, M(c.recorded->mtRem));
+            EXPECT_EQ(h.client, QString::fromUtf8(c.recorded->client));
             EXPECT_EQ(saleLines(), ticket.ticket().lineCount());
         } else {
-            EXPECT_EQ(db.count(QStringLiteral("FENT_CS WHERE ID_FACT < 900")), 0);
+            EXPECT_EQ(sales(), 0);
             EXPECT_EQ(saleLines(), 0);
-            EXPECT_EQ(stock(1), Q("100"));
+            EXPECT_EQ(stock(1), M("100"));
             EXPECT_FALSE(w->saleRecorded());
         }
         EXPECT_EQ(responder.texts(), c.messages);
@@ -483,24 +419,24 @@ TEST_F(PaymentWindowTest, CategoryPricesStopTheValidationUntilTheVendorSawThem)
     EXPECT_EQ(esp()->text(), QStringLiteral("164.99"));
     EXPECT_EQ(label("lARendre"), QStringLiteral("0.00"));
     // the sales screen's ticket changes only with the sale
-    EXPECT_EQ(ticket.ticket().line(2).unitPrice, Q("95.00"));
-    EXPECT_EQ(ticket.ticket().total(), Q("314.99"));
+    EXPECT_EQ(ticket.ticket().line(2).unitPrice, M("95.00"));
+    EXPECT_EQ(ticket.ticket().total(), M("314.99"));
     EXPECT_EQ(repriced, 0);
 
     key(Qt::Key_F10); // validated again: the same prices, nothing stops it
-    ASSERT_TRUE(closed());
+    QTRY_ASSERT(result != -1);
     EXPECT_EQ(result, int(mrOk));
     const Header h = header();
-    EXPECT_EQ(h.mtChq, Q("100.00"));
-    EXPECT_EQ(h.mtEsp, Q("164.99"));
+    EXPECT_EQ(h.mtChq, M("100.00"));
+    EXPECT_EQ(h.mtEsp, M("164.99"));
     EXPECT_EQ(screenTotal, QStringLiteral("264.99"));
-    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=1")), Q("80.00"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=1")), M("80.00"));
     EXPECT_EQ(responder.messages().size(), 1u);
     // sold at the customer's prices: the screen shows them
-    EXPECT_EQ(ticket.ticket().line(2).unitPrice, Q("80.00"));
-    EXPECT_EQ(ticket.ticket().line(1).unitPrice, Q("100.00"));
-    EXPECT_EQ(ticket.ticket().line(0).unitPrice, Q("3.33")); // no PV2: its own price
-    EXPECT_EQ(ticket.ticket().total(), Q("264.99"));
+    EXPECT_EQ(ticket.ticket().line(2).unitPrice, M("80.00"));
+    EXPECT_EQ(ticket.ticket().line(1).unitPrice, M("100.00"));
+    EXPECT_EQ(ticket.ticket().line(0).unitPrice, M("3.33")); // no PV2: its own price
+    EXPECT_EQ(ticket.ticket().total(), M("264.99"));
     EXPECT_EQ(repriced, 1);
 }
 
@@ -513,7 +449,7 @@ TEST_F(PaymentWindowTest, APaymentGivenUpAfterARepricingLeavesTheTicketAsItWas)
             EXPECT_EQ(ticket.ticket().line(i).unitPrice, before.line(i).unitPrice) << i;
             EXPECT_EQ(ticket.ticket().line(i).total, before.line(i).total) << i;
         }
-        EXPECT_EQ(ticket.ticket().total(), Q("314.99"));
+        EXPECT_EQ(ticket.ticket().total(), M("314.99"));
         EXPECT_EQ(repriced, 0);
     };
     for (Qt::Key giveUp : {Qt::Key_Escape, Qt::Key_F8}) {
@@ -522,7 +458,7 @@ TEST_F(PaymentWindowTest, APaymentGivenUpAfterARepricingLeavesTheTicketAsItWas)
         key(Qt::Key_F10);
         EXPECT_EQ(label("lTot"), QStringLiteral("264.99"));
         key(giveUp);
-        ASSERT_TRUE(closed());
+        QTRY_ASSERT(result != -1);
         EXPECT_EQ(result, int(mrCancel));
         sameAsBefore();
     }
@@ -540,29 +476,44 @@ TEST_F(PaymentWindowTest, APaymentGivenUpAfterARepricingLeavesTheTicketAsItWas)
     EXPECT_EQ(label("lTot"), QStringLiteral("314.99"));
     EXPECT_EQ(sales(), 0);
     key(Qt::Key_F10);
-    ASSERT_TRUE(closed());
-    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=1")), Q("95.00"));
-    EXPECT_EQ(header().mtEsp, Q("314.99"));
+    QTRY_ASSERT(result != -1);
+    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=1")), M("95.00"));
+    EXPECT_EQ(header().mtEsp, M("314.99"));
     sameAsBefore();
 }
 
 TEST_F(PaymentWindowTest, ButtonSetsAndWhatTheyPrint)
 {
     struct Case {
-        int printTicket;
-        bool valider, sansTicket;
+        int printTicket;          // PRINT_TICKET
+        bool valider, sansTicket; // btnValider, btnValidWoTicket shown
         Qt::Key key;
-        bool printToScreen, printer;
-        int printed, previewed;
+        bool printToScreen = false;
+        bool printer = true;
+        std::optional<int> printed = {}; // none: the key is not handled, nothing is recorded
+        int previewed = 0;
     };
     const Case cases[] = {
-        {0, true, false, Qt::Key_F10, false, true, 1, 0},
-        {0, true, false, Qt::Key_F12, false, true, -1, 0}, // F12 not handled: nothing recorded
-        {1, true, true, Qt::Key_F12, false, true, 0, 0},
-        {1, true, true, Qt::Key_F10, true, true, 0, 1},   // PRINT_TO_SCREEN previews
-        {1, true, true, Qt::Key_F10, false, false, 0, 1}, // no printer: the preview opens
-        {2, false, true, Qt::Key_F12, false, true, 0, 0}, // only "without receipt": never prints
-        {2, false, true, Qt::Key_F10, false, true, -1, 0},
+        {.printTicket = 0, .valider = true, .sansTicket = false, .key = Qt::Key_F10, .printed = 1},
+        {.printTicket = 0, .valider = true, .sansTicket = false, .key = Qt::Key_F12},
+        {.printTicket = 1, .valider = true, .sansTicket = true, .key = Qt::Key_F12, .printed = 0},
+        {.printTicket = 1,
+         .valider = true,
+         .sansTicket = true,
+         .key = Qt::Key_F10,
+         .printToScreen = true,
+         .printed = 0,
+         .previewed = 1},
+        {.printTicket = 1, // no printer: the preview opens
+         .valider = true,
+         .sansTicket = true,
+         .key = Qt::Key_F10,
+         .printer = false,
+         .printed = 0,
+         .previewed = 1},
+        // only "without receipt": never prints
+        {.printTicket = 2, .valider = false, .sansTicket = true, .key = Qt::Key_F12, .printed = 0},
+        {.printTicket = 2, .valider = false, .sansTicket = true, .key = Qt::Key_F10},
     };
     threeLines();
     for (const Case &c : cases) {
@@ -584,16 +535,16 @@ TEST_F(PaymentWindowTest, ButtonSetsAndWhatTheyPrint)
             EXPECT_EQ(child<QPushButton>("btnCancel")->width(), 157);
         }
         key(c.key);
-        if (c.printed < 0) {
-            QTest::qWait(20);
+        if (!c.printed) {
+            QCoreApplication::processEvents(); // a close on its way would come now
             EXPECT_EQ(result, -1);
             EXPECT_EQ(sales(), 0);
             w->done(mrCancel);
             continue;
         }
-        ASSERT_TRUE(closed());
+        QTRY_ASSERT(result != -1);
         EXPECT_EQ(sales(), 1);
-        EXPECT_EQ(int(output.printed.size()), c.printed);
+        EXPECT_EQ(int(output.printed.size()), *c.printed);
         EXPECT_EQ(int(output.previewed.size()), c.previewed);
     }
 }
@@ -606,11 +557,11 @@ TEST_F(PaymentWindowTest, EscAfterTheSaleWasRecordedClosesAsDone)
     key(Qt::Key_F12, "edMtEspece", Qt::NoModifier); // PRINT_TICKET 0: not handled
     EXPECT_EQ(sales(), 0);
     key(Qt::Key_V, "edMtEspece", Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([this] { return w->saleRecorded(); }));
+    QTRY_ASSERT(w->saleRecorded());
     EXPECT_EQ(w->escapeResult(), int(mrOk));
     EXPECT_EQ(result, -1);
     w->reject(); // Esc
-    ASSERT_TRUE(closed());
+    QTRY_ASSERT(result != -1);
     EXPECT_EQ(result, int(mrOk));
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(output.count(), 1);
@@ -637,12 +588,12 @@ TEST_F(PaymentWindowTest, AFailingSaleKeepsTheWindowOpenAndPrintsNothing)
     EXPECT_FALSE(w->saleRecorded());
     EXPECT_EQ(sales(), 0);
     EXPECT_EQ(saleLines(), 0);
-    EXPECT_EQ(stock(1), Q("100"));
+    EXPECT_EQ(stock(1), M("100"));
     EXPECT_EQ(output.count(), 0);
     EXPECT_EQ(ticket.ticket().lineCount(), 4);
     // the vendor can still cancel: nothing was recorded
     key(Qt::Key_Escape);
-    ASSERT_TRUE(closed());
+    QTRY_ASSERT(result != -1);
     EXPECT_EQ(result, int(mrCancel));
 }
 
@@ -652,7 +603,7 @@ TEST_F(PaymentWindowTest, AnArticleDeletedWhileTheTicketWasOpenIsSoldAnyway)
     db.exec(QStringLiteral("DELETE FROM FART WHERE ID_ART=2"));
     open();
     key(Qt::Key_F10);
-    ASSERT_TRUE(closed()) << responder.texts().join(u'|').toStdString();
+    QTRY_ASSERT(result != -1) << responder.texts().join(u'|').toStdString();
     EXPECT_EQ(result, int(mrOk));
     EXPECT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
     EXPECT_EQ(sales(), 1);
@@ -689,12 +640,12 @@ TEST_F(PaymentWindowTest, TwoCustomersOneBonus)
     EXPECT_EQ(label("lTot"), QStringLiteral("314.99"));
     EXPECT_EQ(esp()->text(), QStringLiteral("314.99"));
     key(Qt::Key_F10);
-    ASSERT_TRUE(closed());
+    QTRY_ASSERT(result != -1);
     const Header h = header();
     EXPECT_EQ(h.mtRem, Money());
-    EXPECT_EQ(h.mtEsp, Q("314.99"));
+    EXPECT_EQ(h.mtEsp, M("314.99"));
     EXPECT_EQ(db.count(QStringLiteral("T_BONUS")), 0);
-    EXPECT_EQ(points(8), Q("3.14"));
+    EXPECT_EQ(points(8), M("3.14"));
 }
 
 TEST_F(PaymentWindowTest, TheBonusIsPaidForWithThePointsBehindIt)
@@ -720,7 +671,7 @@ TEST_F(PaymentWindowTest, TheBonusIsPaidForWithThePointsBehindIt)
     EXPECT_FALSE(child<QPushButton>("btnApplyRem")->isEnabled());
     EXPECT_FALSE(takes(Qt::Key_F5));
     EXPECT_EQ(label("lTot"), QStringLiteral("314.99"));
-    EXPECT_EQ(points(8), Q("30.00"));
+    EXPECT_EQ(points(8), M("30.00"));
 
     // a new lookup that shows enough points offers the bonus again
     db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 40 WHERE ID_CLIENT = 8"));
@@ -730,11 +681,11 @@ TEST_F(PaymentWindowTest, TheBonusIsPaidForWithThePointsBehindIt)
     key(Qt::Key_F5);
     EXPECT_EQ(label("lTot"), QStringLiteral("274.99"));
     key(Qt::Key_F10);
-    ASSERT_TRUE(closed());
+    QTRY_ASSERT(result != -1);
     const Header h = header();
-    EXPECT_EQ(h.mtRem, Q("40.00"));
-    EXPECT_EQ(db.money(QStringLiteral("SELECT MONTANT FROM T_BONUS")), Q("40.00"));
-    EXPECT_EQ(points(8), Q("2.74")); // 40 spent, then 274.99 / 100 earned
+    EXPECT_EQ(h.mtRem, M("40.00"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT MONTANT FROM T_BONUS")), M("40.00"));
+    EXPECT_EQ(points(8), M("2.74")); // 40 spent, then 274.99 / 100 earned
 }
 
 TEST_F(PaymentWindowTest, ASaleInDoubtStaysWithTheTicketAndIsRecordedOnce)
@@ -742,11 +693,8 @@ TEST_F(PaymentWindowTest, ASaleInDoubtStaysWithTheTicketAndIsRecordedOnce)
     threeLines();
     for (const bool reached : {true, false}) {
         SCOPED_TRACE(reached ? "the commit reached the server" : "the commit never reached it");
-        db.exec(QStringLiteral("DELETE FROM T_BONUS"));
-        db.exec(QStringLiteral("DELETE FROM FDET_CS"));
-        db.exec(QStringLiteral("DELETE FROM FENT_CS WHERE ID_FACT < 900"));
+        clearSales();
         db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 50 WHERE ID_CLIENT = 8"));
-        db.exec(QStringLiteral("UPDATE FART SET QT_ST = 100"));
         responder.clear();
         output.printed.clear();
         makeRecorder = [&] {
@@ -767,7 +715,7 @@ TEST_F(PaymentWindowTest, ASaleInDoubtStaysWithTheTicketAndIsRecordedOnce)
         EXPECT_EQ(output.count(), 0);
         // the vendor gives the window up: the ticket keeps the sale in doubt
         key(Qt::Key_Escape);
-        ASSERT_TRUE(closed());
+        QTRY_ASSERT(result != -1);
         EXPECT_EQ(result, int(mrCancel));
         EXPECT_EQ(ticket.ticket().lineCount(), 3);
         ASSERT_TRUE(ticket.ticket().pendingSale());
@@ -803,14 +751,14 @@ TEST_F(PaymentWindowTest, ASaleInDoubtStaysWithTheTicketAndIsRecordedOnce)
             card("C-0008");
             key(Qt::Key_F5);
             key(Qt::Key_F10);
-            ASSERT_TRUE(closed());
+            QTRY_ASSERT(result != -1);
             EXPECT_EQ(result, int(mrOk));
         }
         EXPECT_EQ(sales(), 1);
         EXPECT_EQ(saleLines(), 3);
         EXPECT_EQ(db.count(QStringLiteral("T_BONUS")), 1);
-        EXPECT_EQ(stock(1), Q("98"));
-        EXPECT_EQ(points(8), Q("2.64")); // 50 spent once, 264.99 / 100 earned once
+        EXPECT_EQ(stock(1), M("98"));
+        EXPECT_EQ(points(8), M("2.64")); // 50 spent once, 264.99 / 100 earned once
     }
 }
 
@@ -833,7 +781,7 @@ TEST_F(PaymentWindowTest, ASaleInDoubtValidatedAgainInTheSameWindowIsLookedUpFir
         const qint64 first = ticket.ticket().pendingSale()->idFact;
         esp()->setText(QStringLiteral("500")); // typed meanwhile
         key(Qt::Key_F10);
-        ASSERT_TRUE(closed());
+        QTRY_ASSERT(result != -1);
         EXPECT_EQ(result, int(mrOk));
         EXPECT_EQ(sales(), 1);
         EXPECT_FALSE(ticket.ticket().pendingSale());
@@ -863,7 +811,7 @@ TEST_F(PaymentWindowTest, TouchKeypadTypesIntoTheFocusedField)
     EXPECT_TRUE(child<QWidget>("imLogo")->isVisible());
     QApplication::setActiveWindow(w.get());
     chq()->setFocus();
-    ASSERT_TRUE(WaitFor([this] { return chq()->hasFocus(); }));
+    QTRY_ASSERT(chq()->hasFocus());
     chq()->clear();
     for (const char *b : {"btn_1", "btn_2", "btn_0", "btn_Dot", "btn_5", "btn_9", "btnBack"})
         child<QPushButton>(b)->click();
@@ -881,21 +829,28 @@ TEST_F(PaymentWindowTest, TouchKeypadTypesIntoTheFocusedField)
 TEST(ReceiptOutputRules, WhereAReceiptGoes)
 {
     struct Case {
-        bool printToScreen, printer, refuse;
-        int printed, previewed;
-        bool message;
+        const char *name;
+        bool printToScreen = false;
+        bool printer = true;
+        bool refuse = false;
+        int printed = 0, previewed = 0;
+        bool message = false; // the printer's refusal told
     };
     const Case cases[] = {
-        {false, true, false, 1, 0, false},  // the default printer
-        {true, true, false, 0, 1, false},   // PRINT_TO_SCREEN
-        {false, false, false, 0, 1, false}, // no printer: the preview instead of nothing
-        {false, true, true, 0, 1, true},    // the printer refuses: said, then the preview to print from
+        {.name = "the default printer", .printed = 1},
+        {.name = "PRINT_TO_SCREEN", .printToScreen = true, .previewed = 1},
+        {.name = "no printer: the preview instead of nothing", .printer = false, .previewed = 1},
+        {.name = "the printer refuses: said, then the preview to print from",
+         .refuse = true,
+         .previewed = 1,
+         .message = true},
     };
     ReportDocument doc;
     doc.title = QStringLiteral("Ticket de Caisse");
     doc.pages.emplace_back();
     IniFile ini;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedResponder responder;
         RecordingOutput out;
         out.printer = c.printer;
@@ -935,7 +890,7 @@ TEST_F(PaymentWindowTest, PrintToScreenWaitsForThePreviewToClose)
     });
     poll.start();
     key(Qt::Key_F10);
-    ASSERT_TRUE(closed());
+    QTRY_ASSERT(result != -1);
     EXPECT_EQ(caption, QStringLiteral("Ticket de Caisse - 1 page"));
     EXPECT_TRUE(openWhilePreviewing);
     EXPECT_EQ(result, int(mrOk));
@@ -945,11 +900,11 @@ TEST_F(PaymentWindowTest, PrintToScreenWaitsForThePreviewToClose)
 TEST_F(PaymentWindowTest, ButtonsAreWiredByName)
 {
     line(1, "Lait", "1", "95.00");
-    TfrmReglement &w = open();
-    EXPECT_TRUE(w.unwiredCommands().isEmpty()) << w.unwiredCommands().join(u',').toStdString();
+    TfrmReglement &payment = open();
+    EXPECT_TRUE(payment.unwiredCommands().isEmpty()) << payment.unwiredCommands().join(u',').toStdString();
     child<QPushButton>("btnClient")->click();
     EXPECT_TRUE(child<QLineEdit>("edCodeClient")->hasFocus());
     child<QPushButton>("btnCancel")->click();
-    EXPECT_TRUE(closed());
+    QTRY_ASSERT(result != -1);
     EXPECT_EQ(result, mrCancel);
 }

@@ -7,8 +7,6 @@
 
 #include "checkout_fixture.h"
 
-#include <QThread>
-
 #include <thread>
 
 namespace {
@@ -40,19 +38,19 @@ protected:
     SalePayment cash(const char *due, int client = -1, const char *discount = "0", const char *points = "0")
     {
         SalePayment p;
-        p.due = Q(due);
-        p.discount = Q(discount);
+        p.due = M(due);
+        p.discount = M(discount);
         p.customerId = client;
-        p.bonusPoints = Q(points);
+        p.bonusPoints = M(points);
         return p;
     }
-    void expectNothingWritten(const Money stock1 = Q("100"))
+    void expectNothingWritten(const Money stock1 = M("100"))
     {
         EXPECT_EQ(sales(), 0);
         EXPECT_EQ(saleLines(), 0);
         EXPECT_EQ(db.count(QStringLiteral("T_BONUS")), 0);
         EXPECT_EQ(stock(1), stock1);
-        EXPECT_EQ(stock(2), Q("100"));
+        EXPECT_EQ(stock(2), M("100"));
     }
 
     std::unique_ptr<SaleRecorder> rec;
@@ -80,7 +78,7 @@ TEST_F(RecorderTest, WritesHeaderLinesAndLowersTheStock)
     clock.advanceForTest(20000);
     const std::vector<SaleLine> lines = threeLines();
     SalePayment p = cash("314.99");
-    p.cheque = Q("100.00");
+    p.cheque = M("100.00");
     p.chequeRef = QStringLiteral(" BNA 0042 ");
     const SaleOutcome out = recorder().RecordSale(lines, p);
     ASSERT_TRUE(out.recorded()) << out.message.toStdString();
@@ -96,8 +94,8 @@ TEST_F(RecorderTest, WritesHeaderLinesAndLowersTheStock)
     EXPECT_EQ(h->getTime(QStringLiteral("HFACT")), QTime(0, 0, 10));
     EXPECT_EQ(h->getString(QStringLiteral("ID_CLIENT")), QStringLiteral("-1"));
     EXPECT_EQ(h->getString(QStringLiteral("NO_CHQ")), QStringLiteral("BNA 0042"));
-    EXPECT_EQ(h->getMoney(QStringLiteral("MT_CHQ")), Q("100.00"));
-    EXPECT_EQ(h->getMoney(QStringLiteral("MT_ESP")), Q("214.99"));
+    EXPECT_EQ(h->getMoney(QStringLiteral("MT_CHQ")), M("100.00"));
+    EXPECT_EQ(h->getMoney(QStringLiteral("MT_ESP")), M("214.99"));
     EXPECT_EQ(h->getMoney(QStringLiteral("MT_REM")), Money());
     EXPECT_EQ(h->getString(QStringLiteral("ORIGINE")), QStringLiteral("0"));
     EXPECT_FALSE(h->next());
@@ -114,16 +112,16 @@ TEST_F(RecorderTest, WritesHeaderLinesAndLowersTheStock)
         EXPECT_EQ(d->getInt(QStringLiteral("ID_FACT")), out.idFact);
         EXPECT_EQ(d->getInt(QStringLiteral("NUM")), e.num);
         EXPECT_EQ(d->getInt(QStringLiteral("ID_ART")), e.art);
-        EXPECT_EQ(d->getMoney(QStringLiteral("QTE")), Q(e.qte));
-        EXPECT_EQ(d->getMoney(QStringLiteral("P_UNIT")), Q(e.pu));
-        EXPECT_EQ(d->getMoney(QStringLiteral("P_HA")), Q(e.pha));
+        EXPECT_EQ(d->getMoney(QStringLiteral("QTE")), M(e.qte));
+        EXPECT_EQ(d->getMoney(QStringLiteral("P_UNIT")), M(e.pu));
+        EXPECT_EQ(d->getMoney(QStringLiteral("P_HA")), M(e.pha));
         EXPECT_EQ(d->getInt(QStringLiteral("PROMO")), e.promo);
     }
     EXPECT_FALSE(d->next());
-    EXPECT_EQ(stock(1), Q("98"));
-    EXPECT_EQ(stock(2), Q("99"));
-    EXPECT_EQ(stock(3), Q("98.5"));
-    EXPECT_EQ(db.money(QStringLiteral("SELECT QTE_OUT FROM FART WHERE ID_ART=3")), Q("1.5"));
+    EXPECT_EQ(stock(1), M("98"));
+    EXPECT_EQ(stock(2), M("99"));
+    EXPECT_EQ(stock(3), M("98.5"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT QTE_OUT FROM FART WHERE ID_ART=3")), M("1.5"));
 }
 
 TEST_F(RecorderTest, AFailingStatementLeavesNothingAndTheSaleCanBeValidatedAgain)
@@ -156,7 +154,7 @@ TEST_F(RecorderTest, AFailingStatementLeavesNothingAndTheSaleCanBeValidatedAgain
     EXPECT_EQ(ok.idFact, drawn);
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(saleLines(), 3);
-    EXPECT_EQ(stock(1), Q("98"));
+    EXPECT_EQ(stock(1), M("98"));
     // the next sale of the same recorder takes a new number
     const SaleOutcome next = r.RecordSale(lines, cash("314.99"));
     ASSERT_TRUE(next.recorded());
@@ -173,9 +171,9 @@ TEST_F(RecorderTest, ALineWhoseArticleWasDeletedMeanwhileIsRecorded)
     ASSERT_TRUE(out.recorded()) << out.message.toStdString();
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(saleLines(), 3);
-    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=2")), Q("120.00"));
-    EXPECT_EQ(stock(1), Q("98")); // the others' stock follows as usual
-    EXPECT_EQ(stock(3), Q("98.5"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT P_UNIT FROM FDET_CS WHERE ID_ART=2")), M("120.00"));
+    EXPECT_EQ(stock(1), M("98")); // the others' stock follows as usual
+    EXPECT_EQ(stock(3), M("98.5"));
 }
 
 TEST_F(RecorderTest, AFailedCommitIsRolledBack)
@@ -187,7 +185,7 @@ TEST_F(RecorderTest, AFailedCommitIsRolledBack)
     EXPECT_EQ(out.status, SaleOutcome::Failed);
     EXPECT_TRUE(out.message.startsWith(kCommitFailedMessage)) << out.message.toStdString();
     expectNothingWritten();
-    EXPECT_EQ(points(7), Q("10.00"));
+    EXPECT_EQ(points(7), M("10.00"));
     EXPECT_FALSE(dm->connection().inTransaction());
 }
 
@@ -198,10 +196,7 @@ TEST_F(RecorderTest, ACommitCutOffIsLookedUpBeforeAnythingIsRecordedAgain)
     const std::vector<SaleLine> lines = threeLines();
     for (const bool reached : {true, false}) {
         SCOPED_TRACE(reached ? "the commit reached the server" : "the commit never reached it");
-        db.exec(QStringLiteral("DELETE FROM T_BONUS"));
-        db.exec(QStringLiteral("DELETE FROM FDET_CS"));
-        db.exec(QStringLiteral("DELETE FROM FENT_CS"));
-        db.exec(QStringLiteral("UPDATE FART SET QT_ST = 100"));
+        clearSales();
         db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 45.99 WHERE ID_CLIENT = 8"));
         CutCommitRecorder r(*dm, identity, clock, kRules, reached);
         const SalePayment p = cash("269.99", 8, "45.00", "45.99");
@@ -221,9 +216,9 @@ TEST_F(RecorderTest, ACommitCutOffIsLookedUpBeforeAnythingIsRecordedAgain)
         EXPECT_EQ(sales(), 1);
         EXPECT_EQ(saleLines(), 3);
         EXPECT_EQ(db.count(QStringLiteral("T_BONUS")), 1);
-        EXPECT_EQ(stock(1), Q("98"));    // the stock fell once
-        EXPECT_EQ(points(8), Q("2.69")); // the bonus spent once
-        EXPECT_EQ(again.customerPoints, Q("2.69"));
+        EXPECT_EQ(stock(1), M("98"));    // the stock fell once
+        EXPECT_EQ(points(8), M("2.69")); // the bonus spent once
+        EXPECT_EQ(again.customerPoints, M("2.69"));
         if (reached) {
             EXPECT_EQ(again.idFact, cut.idFact);
         }
@@ -253,19 +248,23 @@ TEST_F(RecorderTest, AnUpdateConflictWithAnotherTillIsPlayedAgain)
 {
     connectModule();
     const std::vector<SaleLine> lines = threeLines();
-    // another till sells a milk at this moment and commits a little later
+    // another till sells a milk at this moment and commits once this till waits for that row
+    const qint64 till = DirectDb::attachmentOf(dm->connection());
     db.c.execute(QStringLiteral("UPDATE FART SET QT_ST = QT_ST - 1 WHERE ID_ART = 1"));
-    std::thread otherTill([this] {
-        QThread::msleep(400);
+    bool waited = false;
+    std::thread otherTill([&] {
+        DirectDb watcher(file.path());
+        waited = watcher.waitUntilRunning(till);
         db.c.commit();
     });
     const SaleOutcome out = recorder().RecordSale(lines, cash("314.99"));
     otherTill.join();
+    EXPECT_TRUE(waited) << "the sale never waited for the other till";
     ASSERT_TRUE(out.recorded()) << out.message.toStdString();
     EXPECT_EQ(out.attempts, 2);
     EXPECT_EQ(sales(), 1);
     EXPECT_EQ(saleLines(), 3);
-    EXPECT_EQ(stock(1), Q("97")); // both sales count
+    EXPECT_EQ(stock(1), M("97")); // both sales count
 }
 
 TEST_F(RecorderTest, PointsMoveRelativelyWhenTwoTillsServeOneCard)
@@ -276,8 +275,8 @@ TEST_F(RecorderTest, PointsMoveRelativelyWhenTwoTillsServeOneCard)
     db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = NB_POINT + 5 WHERE ID_CLIENT = 7"));
     const SaleOutcome out = recorder().RecordSale(lines, cash("1234.56", 7, "0", "10.00"));
     ASSERT_TRUE(out.recorded()) << out.message.toStdString();
-    EXPECT_EQ(points(7), Q("27.34"));
-    EXPECT_EQ(out.customerPoints, Q("27.34"));
+    EXPECT_EQ(points(7), M("27.34"));
+    EXPECT_EQ(out.customerPoints, M("27.34"));
     EXPECT_EQ(db.text(QStringLiteral("SELECT ID_CLIENT FROM FENT_CS")), QStringLiteral("7"));
 }
 
@@ -295,31 +294,31 @@ TEST_F(RecorderTest, ABonusIsSpentOnceEvenFromTwoTills)
     EXPECT_EQ(refused.status, SaleOutcome::BonusSpent);
     EXPECT_TRUE(refused.message.contains(QStringLiteral("déjà été utilisés"))) << refused.message.toStdString();
     expectNothingWritten();
-    EXPECT_EQ(points(8), Q("3.20"));
+    EXPECT_EQ(points(8), M("3.20"));
 
     // a bonus with no points behind it is never given away
     db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 45.99 WHERE ID_CLIENT = 8"));
     const SaleOutcome unbacked = rec->RecordSale(lines, cash("269.99", 8, "45.00", "0"));
     EXPECT_EQ(unbacked.status, SaleOutcome::BonusSpent);
     expectNothingWritten();
-    EXPECT_EQ(points(8), Q("45.99"));
+    EXPECT_EQ(points(8), M("45.99"));
 
     // without the other till: the bonus is recorded, the points spent, then earned on the net ticket
     db.exec(QStringLiteral("UPDATE FCL SET NB_POINT = 45.99 WHERE ID_CLIENT = 8"));
     const SaleOutcome ok = rec->RecordSale(lines, p);
     ASSERT_TRUE(ok.recorded()) << ok.message.toStdString();
-    EXPECT_EQ(points(8), Q("2.69")); // 269.99 / 100
+    EXPECT_EQ(points(8), M("2.69")); // 269.99 / 100
     auto b = db.query(QStringLiteral("SELECT * FROM T_BONUS"));
     ASSERT_TRUE(b->next());
     EXPECT_EQ(b->getInt(QStringLiteral("ID_FACT")), ok.idFact);
     EXPECT_EQ(b->getInt(QStringLiteral("ID_CLIENT")), 8);
     EXPECT_EQ(b->getInt(QStringLiteral("ID_VENDOR")), 1);
-    EXPECT_EQ(b->getMoney(QStringLiteral("MONTANT")), Q("45.00"));
+    EXPECT_EQ(b->getMoney(QStringLiteral("MONTANT")), M("45.00"));
     EXPECT_EQ(b->getDate(QStringLiteral("DATE_FACT")), QDate(2026, 3, 14));
     EXPECT_TRUE(b->getTime(QStringLiteral("TIME_FACT")).isValid());
     EXPECT_FALSE(b->next());
-    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_REM FROM FENT_CS")), Q("45.00"));
-    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_ESP FROM FENT_CS")), Q("314.99"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_REM FROM FENT_CS")), M("45.00"));
+    EXPECT_EQ(db.money(QStringLiteral("SELECT MT_ESP FROM FENT_CS")), M("314.99"));
 }
 
 TEST_F(RecorderTest, EarnedPointsEdgeCases)
@@ -333,19 +332,19 @@ TEST_F(RecorderTest, EarnedPointsEdgeCases)
 
     // NULL points: the earned points are added to nothing
     ASSERT_TRUE(recorder().RecordSale(lines, cash("314.99", 9)).recorded());
-    EXPECT_EQ(points(9), Q("3.14"));
+    EXPECT_EQ(points(9), M("3.14"));
 
     // CA_POINT 0: no point earned, nothing fails, the stored points are untouched
     ASSERT_TRUE(recorder(LoyaltyRules{Money(), Money::fromUnits(1), Money(), false})
                     .RecordSale(lines, cash("314.99", 7))
                     .recorded());
-    EXPECT_EQ(points(7), Q("10.00"));
+    EXPECT_EQ(points(7), M("10.00"));
 
     // negative after the sale: rebuilt from the takings since the last bonus (800.00 + this sale)
     const SaleOutcome out = recorder().RecordSale(lines, cash("314.99", 10));
     ASSERT_TRUE(out.recorded());
-    EXPECT_EQ(points(10), Q("11.14"));
-    EXPECT_EQ(out.customerPoints, Q("11.14"));
+    EXPECT_EQ(points(10), M("11.14"));
+    EXPECT_EQ(out.customerPoints, M("11.14"));
 }
 
 TEST_F(RecorderTest, CustomerCardLookupRebuildsPointsNeverCounted)
@@ -361,14 +360,14 @@ TEST_F(RecorderTest, CustomerCardLookupRebuildsPointsNeverCounted)
     EXPECT_EQ(nadia->id, 9);
     EXPECT_EQ(nadia->name, QStringLiteral("Nadia Belkacem"));
     EXPECT_TRUE(nadia->pointsRebuilt);
-    EXPECT_EQ(nadia->points, Q("11.84")); // (1 234.56 - 50.00) / 100
-    EXPECT_EQ(points(9), Q("11.84"));     // committed: another connection sees it
+    EXPECT_EQ(nadia->points, M("11.84")); // (1 234.56 - 50.00) / 100
+    EXPECT_EQ(points(9), M("11.84"));     // committed: another connection sees it
     EXPECT_EQ(cards.CustomerCategory(9), 2);
 
     const auto amina = cards.LookUpCustomerCard(QStringLiteral("C-0007"));
     ASSERT_TRUE(amina);
     EXPECT_FALSE(amina->pointsRebuilt);
-    EXPECT_EQ(amina->points, Q("10.00"));
+    EXPECT_EQ(amina->points, M("10.00"));
     EXPECT_FALSE(cards.LookUpCustomerCard(QStringLiteral("' OR 1=1 --")));
     EXPECT_FALSE(cards.CustomerCategory(12345));
 
@@ -408,15 +407,15 @@ TEST_F(RecorderTest, CategoryPricesFollowTheTillsRule)
                     {4, "107.10", "107.10"}}; // 90.00 + 19 %
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(t.line(i).idArt, expected[i].art);
-        EXPECT_EQ(t.line(i).unitPrice, Q(expected[i].unit)) << expected[i].art;
-        EXPECT_EQ(t.line(i).total, Q(expected[i].total)) << expected[i].art;
+        EXPECT_EQ(t.line(i).unitPrice, M(expected[i].unit)) << expected[i].art;
+        EXPECT_EQ(t.line(i).total, M(expected[i].total)) << expected[i].art;
     }
-    EXPECT_EQ(t.total(), Q("217.40"));
+    EXPECT_EQ(t.total(), M("217.40"));
     // the same prices again change nothing
     EXPECT_FALSE(ApplyCategoryPrices(lookup, t, Money()));
     // the automatic discount of the till applies as on a new line
     Ticket d = ticket.ticket();
     ArticleLookup cat2(dm->connection(), 2);
-    ASSERT_TRUE(ApplyCategoryPrices(cat2, d, Q("10")));
-    EXPECT_EQ(d.line(4).unitPrice, Q("96.39"));
+    ASSERT_TRUE(ApplyCategoryPrices(cat2, d, M("10")));
+    EXPECT_EQ(d.line(4).unitPrice, M("96.39"));
 }

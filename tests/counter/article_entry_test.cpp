@@ -3,17 +3,14 @@
 #include "counter/counter_params.h"
 #include "platform/server_clock.h"
 
-#include "db/db_support.h"
+#include "fixtures/amounts.h"
+#include "fixtures/direct_db.h"
+#include "fixtures/shop.h"
 #include "fixtures/template_db.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Money Q(const char *s)
-{
-    return *Money::parse(QString::fromUtf8(s));
-}
 
 class EntryTest : public ::testing::Test {
 protected:
@@ -40,35 +37,32 @@ protected:
 
     void article(int id, const char *code, const char *desig, const char *price, const char *vat, const char *pha)
     {
-        auto st = db.c.prepare(QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, TVA, P_HA, NOT_FIDEL) "
-                                              "VALUES (:ID, :CODE, :DESIG, :PV, :TVA, :PHA, 0)"));
-        st->setInt(QStringLiteral("ID"), id)
-            .setString(QStringLiteral("CODE"), QString::fromUtf8(code))
-            .setString(QStringLiteral("DESIG"), QString::fromUtf8(desig))
-            .setMoney(QStringLiteral("PV"), Q(price))
-            .setMoney(QStringLiteral("TVA"), Q(vat))
-            .setMoney(QStringLiteral("PHA"), Q(pha));
-        st->execute();
-        db.c.commit();
+        InsertArticle(db, {.id = id,
+                           .code = code,
+                           .designation = desig,
+                           .price = M(price),
+                           .vat = M(vat),
+                           .purchase = M(pha),
+                           .notFidel = 0});
     }
     void promo(int idArt, QDate from, QDate to, const char *price)
     {
         auto st = db.c.prepare(QStringLiteral("INSERT INTO T_PROMO (ID_PROMO, ID_ART, DATE_D, DATE_F, QTE, PRIX) "
                                               "VALUES (1, :ID, :D, :F, 1, :P)"));
         st->setInt(QStringLiteral("ID"), idArt).setDate(QStringLiteral("D"), from).setDate(QStringLiteral("F"), to);
-        st->setMoney(QStringLiteral("P"), Q(price));
+        st->setMoney(QStringLiteral("P"), M(price));
         st->execute();
         db.c.commit();
     }
     ArticleEntry &entry(const char *remTilo = "0", int category = 0, const char *prefix = "")
     {
         lookup = std::make_unique<ArticleLookup>(db.c, category);
-        e = std::make_unique<ArticleEntry>(*lookup, model, clock, EntryRules{QString::fromUtf8(prefix), 4, Q(remTilo)});
+        e = std::make_unique<ArticleEntry>(*lookup, model, clock, EntryRules{QString::fromUtf8(prefix), 4, M(remTilo)});
         return *e;
     }
     EntryResult scan(const char *code, const char *qty = "0", DiversDialog divers = {})
     {
-        return e->enter(QString::fromUtf8(code), Q(qty), divers);
+        return e->enter(QString::fromUtf8(code), M(qty), divers);
     }
     const TicketLine &top() { return model.ticket().line(0); }
 
@@ -106,9 +100,9 @@ TEST_F(EntryTest, PricingOfNewLines)
         entry(c.remTilo, c.category);
         const EntryResult r = scan(c.code, c.qty);
         ASSERT_EQ(r.outcome, EntryOutcome::LineAdded) << c.code;
-        EXPECT_EQ(top().unitPrice, Q(c.unitHeld)) << c.code << " cat " << c.category;
+        EXPECT_EQ(top().unitPrice, M(c.unitHeld)) << c.code << " cat " << c.category;
         EXPECT_EQ(model.cellText(0, colPU), QString::fromUtf8(c.unitShown)) << c.code;
-        EXPECT_EQ(top().total, Q(c.total)) << c.code;
+        EXPECT_EQ(top().total, M(c.total)) << c.code;
         EXPECT_TRUE(r.code.isEmpty());
         EXPECT_TRUE(r.quantity.isZero());
     }
@@ -120,17 +114,17 @@ TEST_F(EntryTest, SameArticleTwiceMakesOneLineWithoutSecondDiscountOrPromotion)
     entry("10");
     ASSERT_EQ(scan("6666").outcome, EntryOutcome::LineAdded);
     EXPECT_TRUE(top().promo);
-    EXPECT_EQ(top().unitPrice, Q("1.80")); // promotion, then the discount
+    EXPECT_EQ(top().unitPrice, M("1.80")); // promotion, then the discount
     scan("1111");
     ASSERT_EQ(scan("6666", "2").outcome, EntryOutcome::LineMerged);
     ASSERT_EQ(model.ticket().lineCount(), 2);
     const TicketLine &choc = model.ticket().line(1);
-    EXPECT_EQ(choc.quantity, Q("3"));
-    EXPECT_EQ(choc.unitPrice, Q("1.80"));
-    EXPECT_EQ(choc.total, Q("5.40"));
+    EXPECT_EQ(choc.quantity, M("3"));
+    EXPECT_EQ(choc.unitPrice, M("1.80"));
+    EXPECT_EQ(choc.total, M("5.40"));
     EXPECT_EQ(choc.number, 1); // the line keeps its place and number
     EXPECT_EQ(model.ticket().line(0).idArt, 1);
-    EXPECT_EQ(model.ticket().total(), Q("6.34"));
+    EXPECT_EQ(model.ticket().total(), M("6.34"));
 }
 
 TEST_F(EntryTest, PromotionPriceZeroGivesAFreeLine)
@@ -154,31 +148,31 @@ TEST_F(EntryTest, PromotionFollowsTheServerDayPastMidnight)
     clock.advanceForTest(5000); // the till stayed open past midnight
     scan("6666");
     EXPECT_TRUE(top().promo);
-    EXPECT_EQ(top().unitPrice, Q("2.00"));
+    EXPECT_EQ(top().unitPrice, M("2.00"));
 }
 
 TEST_F(EntryTest, QuantityBandsFollowPlusAndMinus)
 {
     entry();
     scan("4444", "10");
-    EXPECT_EQ(top().unitPrice, Q("8.00"));
+    EXPECT_EQ(top().unitPrice, M("8.00"));
     ASSERT_TRUE(e->minus());
-    EXPECT_EQ(top().quantity, Q("9"));
-    EXPECT_EQ(top().unitPrice, Q("9.00"));
-    EXPECT_EQ(top().total, Q("81.00"));
+    EXPECT_EQ(top().quantity, M("9"));
+    EXPECT_EQ(top().unitPrice, M("9.00"));
+    EXPECT_EQ(top().total, M("81.00"));
     ASSERT_TRUE(e->plus());
-    EXPECT_EQ(top().unitPrice, Q("8.00"));
+    EXPECT_EQ(top().unitPrice, M("8.00"));
     // adding 1 to a line of 9 crosses into the next band too
     e->minus();
     scan("4444", "1");
-    EXPECT_EQ(top().quantity, Q("10"));
-    EXPECT_EQ(top().unitPrice, Q("8.00"));
+    EXPECT_EQ(top().quantity, M("10"));
+    EXPECT_EQ(top().unitPrice, M("8.00"));
 
     // minus on a line of 1 changes nothing
     model.modify([](Ticket &t) { t.clear(); });
     scan("1111");
     EXPECT_FALSE(e->minus());
-    EXPECT_EQ(top().quantity, Q("1"));
+    EXPECT_EQ(top().quantity, M("1"));
 }
 
 TEST_F(EntryTest, CodesThatNeedCare)
@@ -193,8 +187,8 @@ TEST_F(EntryTest, CodesThatNeedCare)
     // a scale label: article 1234, 1.259 kg (the check digit is not a decimal)
     ASSERT_EQ(scan("2001234012599").outcome, EntryOutcome::LineAdded);
     EXPECT_EQ(top().idArt, 9);
-    EXPECT_EQ(top().quantity, Q("1.259"));
-    EXPECT_EQ(top().total, Q("5.03"));
+    EXPECT_EQ(top().quantity, M("1.259"));
+    EXPECT_EQ(top().total, M("5.03"));
 
     // hostile text is bound, never built into SQL
     const int before = model.ticket().lineCount();
@@ -223,16 +217,16 @@ TEST_F(EntryTest, ArticleWithoutPriceAsksForOne)
     EXPECT_TRUE(model.ticket().isEmpty());
     EXPECT_EQ(seenCode, QStringLiteral("7777"));
     EXPECT_EQ(seenDesig, QStringLiteral("Article sans prix"));
-    EXPECT_EQ(seenQty, Q("2"));
+    EXPECT_EQ(seenQty, M("2"));
     EXPECT_EQ(r.code, QStringLiteral("7777")); // fields keep their content
 
     auto price = [](const QString &, const QString &, Money) {
-        return std::optional<DiversPrice>({Q("4.20"), Q("3")});
+        return std::optional<DiversPrice>({M("4.20"), M("3")});
     };
     ASSERT_EQ(scan("7777", "2", price).outcome, EntryOutcome::LineAdded);
-    EXPECT_EQ(top().unitPrice, Q("4.20"));
-    EXPECT_EQ(top().quantity, Q("3"));
-    EXPECT_EQ(top().total, Q("12.60"));
+    EXPECT_EQ(top().unitPrice, M("4.20"));
+    EXPECT_EQ(top().quantity, M("3"));
+    EXPECT_EQ(top().total, M("12.60"));
 }
 
 TEST_F(EntryTest, EmptyCodeRules)
@@ -245,9 +239,9 @@ TEST_F(EntryTest, EmptyCodeRules)
     // a quantity with no code replaces the selected line's quantity
     model.modify([](Ticket &t) { t.select(1); });
     ASSERT_EQ(scan("", "12").outcome, EntryOutcome::QuantitySet);
-    EXPECT_EQ(model.ticket().line(1).quantity, Q("12"));
-    EXPECT_EQ(model.ticket().line(1).unitPrice, Q("8.00"));
-    EXPECT_EQ(model.ticket().line(1).total, Q("96.00"));
+    EXPECT_EQ(model.ticket().line(1).quantity, M("12"));
+    EXPECT_EQ(model.ticket().line(1).unitPrice, M("8.00"));
+    EXPECT_EQ(model.ticket().line(1).total, M("96.00"));
 }
 
 TEST_F(EntryTest, ATicketWhoseSaleIsInDoubtOnlyGoesBackToThePayment)
@@ -277,8 +271,8 @@ TEST_F(EntryTest, FailuresLeaveTheTicketUnchanged)
     TicketLine water;
     water.idArt = 1;
     water.designation = QStringLiteral("Eau minérale 1,5 L");
-    water.unitPrice = Q("1.05");
-    water.quantity = Q("1");
+    water.unitPrice = M("1.05");
+    water.quantity = M("1");
     water.recomputeTotal();
     model.modify([&](Ticket &t) { t.addOnTop(water); });
     const Money total = model.ticket().total();
@@ -295,7 +289,7 @@ TEST_F(EntryTest, FailuresLeaveTheTicketUnchanged)
 
     // a quantity that leaves the fixed-point range is refused, not wrapped
     EXPECT_THROW(scan("1111", "922337203685477"), MoneyOverflow);
-    EXPECT_EQ(model.ticket().line(0).quantity, Q("1"));
+    EXPECT_EQ(model.ticket().line(0).quantity, M("1"));
     EXPECT_EQ(model.ticket().total(), total);
 }
 
@@ -316,8 +310,8 @@ TEST_F(EntryTest, CounterParameters)
     EXPECT_TRUE(p.enableRemTilo);
     EXPECT_TRUE(p.modifyPxInTilo);
     EXPECT_TRUE(p.applyRemAuto);
-    EXPECT_EQ(p.caPoint, Q("100"));
-    EXPECT_EQ(p.minBonus, Q("20"));
+    EXPECT_EQ(p.caPoint, M("100"));
+    EXPECT_EQ(p.minBonus, M("20"));
     EXPECT_EQ(EffectivePriceCategory(p, 3), 2); // the database's category wins
     EXPECT_EQ(EffectivePriceCategory(none, 3), 3);
     const ShopIdentity shop = LoadShopIdentity(db.c, QStringLiteral("MA BOUTIQUE"));

@@ -368,7 +368,7 @@ TEST_F(TillTest, ARightClickOnTheEntryFieldsOpensTheMainMenu)
             closer.start();
             QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(4, 4), w->mapToGlobal(QPoint(4, 4)));
             QApplication::sendEvent(w, &e);
-            QTest::qWait(60);
+            QCoreApplication::processEvents(); // a menu shown later than the click would come now
             EXPECT_EQ(opened, QString::fromUtf8(c.menu));
         }
     }

@@ -3,8 +3,9 @@
 #include "counter/main_menu.h"
 #include "counter/sales_session.h"
 
-#include "db/db_support.h"
 #include "db/dm.h"
+#include "fixtures/amounts.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/template_db.h"

@@ -4,10 +4,13 @@
 // window driven like a vendor would.
 
 #include "counter/vente_caisse.h"
-#include "db/db_support.h"
 #include "db/dm.h"
+#include "fixtures/amounts.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/scripted_responder.h"
+#include "fixtures/shop.h"
 #include "fixtures/template_db.h"
+#include "fixtures/waits.h"
 #include "users/login.h"
 #include "users/password.h"
 
@@ -15,29 +18,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-// Answers the next modal login window with this name and password.
+// Answers the next login window with this name and password.
 inline void LoginWhenAsked(const QString &name, const QString &password, int attempts = 1)
 {
-    QTimer::singleShot(0, [=] {
-        auto *dlg = qobject_cast<TfrmPassWord *>(QApplication::activeModalWidget());
-        if (!dlg) {
-            LoginWhenAsked(name, password, attempts); // not shown yet
-            return;
+    WhenShown<TfrmPassWord>([=](TfrmPassWord &dlg) {
+        for (int i = 0; i < attempts && dlg.isVisible(); ++i) {
+            dlg.edUserId()->setText(name);
+            dlg.edPassword()->setText(password);
+            dlg.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
         }
-        for (int i = 0; i < attempts && dlg->isVisible(); ++i) {
-            dlg->edUserId()->setText(name);
-            dlg->edPassword()->setText(password);
-            dlg->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
-        }
-        if (dlg->isVisible())
-            dlg->reject(); // a refused login must fail the test, not hang it
+        if (dlg.isVisible())
+            dlg.reject(); // a refused login must fail the test, not hang it
     });
 }
 
@@ -47,50 +44,28 @@ protected:
     {
         LoginService::resetFailedLoginsForTest();
         settings.load(IniFile());
-        folders.program = home.path();
-        folders.picture = home.path() + QStringLiteral("Image/");
-        folders.held = home.path() + QStringLiteral("Att/");
-        QDir().mkpath(folders.picture);
-        QDir().mkpath(folders.held);
         ini.setPath(home.file(QStringLiteral("TILO.INI")));
-        location.protocol = QStringLiteral("firebirdd-2.5");
-        location.path = file.path();
-        location.workDir = file.folder() + u'/';
     }
 
     void article(int id, const char *code, const char *desig, const char *price, const char *vat = "0")
     {
-        auto st = db.c.prepare(QStringLiteral("INSERT INTO FART (ID_ART, CODE_B, DESIG, P_VENTE, TVA, P_HA, QT_ST) "
-                                              "VALUES (:ID, :CODE, :DESIG, :PV, :TVA, 0, 100)"));
-        st->setInt(QStringLiteral("ID"), id)
-            .setString(QStringLiteral("CODE"), QString::fromUtf8(code))
-            .setString(QStringLiteral("DESIG"), QString::fromUtf8(desig))
-            .setMoney(QStringLiteral("PV"), *Money::parse(QString::fromUtf8(price)))
-            .setMoney(QStringLiteral("TVA"), *Money::parse(QString::fromUtf8(vat)));
-        st->execute();
-        db.c.commit();
+        InsertArticle(db, {.id = id,
+                           .code = code,
+                           .designation = desig,
+                           .price = M(price),
+                           .vat = M(vat),
+                           .purchase = Money(),
+                           .stock = M("100")});
     }
     void vendor(int id, const char *userId, const char *nom, const char *prenom, const char *pw = "")
     {
-        auto st = db.c.prepare(QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, NOM, PRENOM, PW, LOGGED_ON, "
-                                              "IS_BLOQUED) VALUES (:ID, :U, :N, :P, :PW, 0, 0)"));
-        st->setInt(QStringLiteral("ID"), id)
-            .setString(QStringLiteral("U"), QString::fromUtf8(userId))
-            .setString(QStringLiteral("N"), QString::fromUtf8(nom))
-            .setString(QStringLiteral("P"), QString::fromUtf8(prenom))
-            .setString(QStringLiteral("PW"), QString::fromUtf8(pw));
-        st->execute();
-        db.c.commit();
+        InsertVendor(db, {.id = id, .userId = userId, .nom = nom, .prenom = prenom, .password = pw});
     }
 
     // Builds the data module and the screen and runs the first showing.
     bool start(const QString &user = QStringLiteral("MANAGER"), const QString &password = QString())
     {
-        DbConnectionValues v;
-        v.protocol = location.protocol;
-        v.path = location.path;
-        v.workDir = location.workDir;
-        dm = std::make_unique<TDM>(v, identity, QStringLiteral("TILO"));
+        dm = std::make_unique<TDM>(LocalValues(location.path, location.workDir), identity, QStringLiteral("TILO"));
         if (!dm->ConnectDatabase())
             return false;
         services = std::make_unique<CounterServices>(CounterServices{settings, ini, folders, location, QString(),
@@ -133,8 +108,8 @@ protected:
     DirectDb db;
     TiloSettings settings;
     IniFile ini;
-    AppFolders folders;
-    DatabaseLocation location;
+    AppFolders folders = TillFolders(home);
+    DatabaseLocation location = LocalLocation(file);
     Identity identity;
     ServerClock clock;
     std::unique_ptr<TDM> dm;

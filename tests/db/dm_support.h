@@ -2,9 +2,10 @@
 // A data module on a copy of the template database, with messages answered by
 // a scripted responder.
 
-#include "db/db_support.h"
 #include "db/dm.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/scripted_responder.h"
+#include "fixtures/shop.h"
 #include "fixtures/template_db.h"
 #include "global/identity.h"
 
@@ -12,26 +13,8 @@
 
 #include <memory>
 
-inline DbConnectionValues LocalValues(const QString &path, const QString &workDir)
-{
-    DbConnectionValues v;
-    v.protocol = QStringLiteral("firebirdd-2.5");
-    v.path = path;
-    v.workDir = workDir;
-    return v;
-}
-
 class DataModuleTest : public ::testing::Test {
 protected:
-    DataModuleTest()
-    {
-        identity_.idVendor = 3;
-        identity_.nom = QStringLiteral("Benali");
-        identity_.prenom = QStringLiteral("Samia");
-        identity_.userId = QStringLiteral("SAMIA");
-        identity_.role = Role::Vendor;
-    }
-
     // Connects a data module to the test database; no message may appear.
     void connectModule()
     {
@@ -49,7 +32,7 @@ protected:
     void closeDirect() { db_.reset(); }
 
     ScriptedResponder responder_;
-    Identity identity_;
+    Identity identity_ = VendorSamia(3);
     TestDatabase file_;
     std::unique_ptr<DirectDb> db_;
     std::unique_ptr<TDM> dm_;

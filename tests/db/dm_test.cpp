@@ -3,6 +3,7 @@
 
 #include "db/dm_support.h"
 #include "db/guard.h"
+#include "fixtures/amounts.h"
 #include "global/text_helpers.h"
 
 #include <QDir>
@@ -105,9 +106,10 @@ TEST(FirstStart, AFileThatCouldNotBeAttachedLeavesNoTrace)
     TestDir dir;
     const QString fresh = dir.path() + u"D01_MARVEK_2026.FDB"_s;
     TestDatabase existing;
-    DirectDb(existing.path())
-        .exec(u"INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, NOM, PRENOM, PW, LOGGED_ON, IS_BLOQUED) "
-              u"VALUES (5, 'SAMIA', 'BENALI', 'Samia', 'PW', 0, 0)"_s);
+    {
+        DirectDb direct(existing.path());
+        InsertVendor(direct, {.id = 5, .userId = "SAMIA", .nom = "BENALI", .prenom = "Samia", .password = "PW"});
+    }
     Identity nobody;
     TDM dm(LocalValues(fresh, dir.path()), nobody);
     dm.setDatabaseFileCreator([](const fb::ConnectParams &p) {

@@ -2,6 +2,7 @@
 // the view scrolls, in a reading transaction of their own.
 #include "db/dm_support.h"
 #include "db/list_model.h"
+#include "fixtures/amounts.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,8 @@
 // What the database does by itself: stock triggers, key triggers, events and
 // the stock-at-date procedure.
 
-#include "db/db_support.h"
+#include "fixtures/amounts.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/template_db.h"
 
 #include <QSet>
@@ -224,7 +225,7 @@ TEST(Events, TriggersPostTheirNamesWhenTheTransactionCommits)
     writer.c.prepare(u"INSERT INTO FENT_CS (ID_FACT, ID_CLIENT) VALUES (1, '')"_s)->execute();
     writer.c.prepare(u"INSERT INTO T_LOGGING (ID_USER, PGM) VALUES (1, 'C')"_s)->execute();
     writer.c.prepare(u"INSERT INTO T_LOG_OFF (ID_USER, ID_USER_LOGGED_OFF, PGM) VALUES (1, 2, 'C')"_s)->execute();
-    QTest::qWait(200);
+    QTest::qWait(200); // what is shown is that nothing arrives in this while
     EXPECT_TRUE(received.isEmpty()) << "events before the commit";
     writer.c.commit();
 
@@ -232,7 +233,7 @@ TEST(Events, TriggersPostTheirNamesWhenTheTransactionCommits)
                                  u"RACC_UPDATED"_s, u"FENT_CS UPDATED"_s, u"T_LOGGING UPDATED"_s};
     EXPECT_TRUE(QTest::qWaitFor([&] { return received == expected; }, 10000))
         << QStringList(received.begin(), received.end()).join(u", "_s).toStdString();
-    QTest::qWait(200);
+    QTest::qWait(200); // nor later: the rolled-back change never posts
     EXPECT_FALSE(received.contains(u"FCL UPDATED"_s));
     listener.c.stopListening();
 }

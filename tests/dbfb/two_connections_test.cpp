@@ -1,11 +1,11 @@
 // Two connections to one database, embedded and through the loopback
 // server: read committed visibility, update conflicts and events.
 #include "db_fixture.h"
+#include "fixtures/direct_db.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
+#include <QtTest/QTest>
 
 #include <thread>
 
@@ -29,16 +29,9 @@ protected:
         if (created_)
             RemoveTestDatabase(params_);
     }
-    // Events are delivered through the event loop.
-    static void spin(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-    }
+    // Events are delivered through the event loop; a test that shows that
+    // nothing arrives lets it run for a while.
+    static void spin(int ms) { QTest::qWait(ms); }
 
     TestDir dir_;
     fb::ConnectParams params_;
@@ -88,6 +81,8 @@ TEST_P(TwoConnections, SameRowUpdatedTwiceIsRetryable)
     impatient.rollback();
 
     // b waits; a commits meanwhile: b's update now conflicts with a's
+    const qint64 waiting = DirectDb::attachmentOf(b_);
+    DirectDb watcher(params_.database, params_.password);
     std::exception_ptr caught;
     std::thread waiter([&] {
         try {
@@ -96,7 +91,7 @@ TEST_P(TwoConnections, SameRowUpdatedTwiceIsRetryable)
             caught = std::current_exception();
         }
     });
-    QThread::msleep(400);
+    EXPECT_TRUE(watcher.waitUntilRunning(waiting)) << "b's update never waited";
     a_.commit();
     waiter.join();
     ASSERT_TRUE(caught);
@@ -216,7 +211,7 @@ TEST_P(TwoConnections, DetachWhileListeningIsSafe)
     spin(300); // the first answers are the baselines, not notifications
     a_.execute(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'DISCONNECT'; END"));
     a_.commit();
-    QThread::msleep(300); // no event processing: the notification waits in the queue
+    QThread::msleep(300); // no event processing: the notification waits in the queue while it detaches
     detached.detach();
     spin(300);
     EXPECT_EQ(other.count(), 1);
@@ -229,7 +224,7 @@ TEST_P(TwoConnections, DetachWhileListeningIsSafe)
         spin(300);
         a_.execute(QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'DISCONNECT'; END"));
         a_.commit();
-        QThread::msleep(300);
+        QThread::msleep(300); // as above: queued, and the connection is destroyed before it is delivered
     }
     spin(300); // the queued notification finds the connection gone
     EXPECT_EQ(other.count(), 2);

@@ -1,16 +1,12 @@
 // Values through a real embedded database: exact decimals, text, dates,
 // blobs and NULL, both ways.
 #include "db_fixture.h"
+#include "fixtures/amounts.h"
 
 #include <limits>
 #include <optional>
 
 namespace {
-
-Money M(const char16_t *text)
-{
-    return *Money::parse(QString::fromUtf16(text));
-}
 
 struct DecimalCase {
     const char16_t *value;

@@ -15,60 +15,41 @@ namespace {
 
 class ServerGoneAtCommit : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // a port of this run's own, apart from the load tests' ports
-        port_ = QString::number(33000 + QCoreApplication::applicationPid() % 2000);
-        ready_ = load::RunScript(u"firebird-own-server.sh"_s, {u"start"_s, port_}, &error_) == 0;
-        QString out;
-        load::RunScript(u"firebird-own-server.sh"_s, {u"data"_s, port_}, &out);
-        folder_ = out.trimmed();
-    }
-    static void TearDownTestSuite() { load::RunScript(u"firebird-own-server.sh"_s, {u"clean"_s, port_}); }
+    // apart from the ports of the other load tests
+    static void SetUpTestSuite() { server_ = std::make_unique<load::OwnServer>(33000); }
+    static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(ready_) << "own Firebird server on " << port_.toStdString() << ": " << error_.toStdString();
-        ASSERT_TRUE(server(u"start"_s));
-        file_ = std::make_unique<load::ServerDatabase>(folder_, host());
+        ASSERT_TRUE(server_->ready()) << server_->error();
+        ASSERT_TRUE(server_->start());
+        file_ = std::make_unique<load::ServerDatabase>(server_->folder(), server_->host());
         identity_.idVendor = 1;
         identity_.role = Role::Vendor;
-        DbConnectionValues v;
-        v.protocol = u"firebird-2.5"_s;
-        v.serverAddress = host();
-        v.path = file_->remote();
-        v.password = load::Password();
-        dm_ = std::make_unique<TDM>(v, identity_);
+        dm_ = std::make_unique<TDM>(server_->values(file_->remote()), identity_);
         ASSERT_TRUE(dm_->ConnectDatabase()) << responder_.texts().join(u'|').toStdString();
         responder_.clear();
     }
     void TearDown() override
     {
         dm_.reset();
-        server(u"start"_s);
+        server_->start();
         file_.reset();
     }
 
-    static QString host() { return u"127.0.0.1/"_s + port_; }
-    static bool server(const QString &command)
-    {
-        return load::RunScript(u"firebird-own-server.sh"_s, {command, port_}) == 0;
-    }
     qint64 articles()
     {
         DirectDb db(file_->remote(), load::Password());
         return db.count(u"FART"_s);
     }
 
-    static QString port_, folder_, error_;
-    static bool ready_;
+    static std::unique_ptr<load::OwnServer> server_;
     ScriptedResponder responder_;
     Identity identity_;
     std::unique_ptr<load::ServerDatabase> file_;
     std::unique_ptr<TDM> dm_;
 };
-QString ServerGoneAtCommit::port_, ServerGoneAtCommit::folder_, ServerGoneAtCommit::error_;
-bool ServerGoneAtCommit::ready_ = false;
+std::unique_ptr<load::OwnServer> ServerGoneAtCommit::server_;
 
 TEST_F(ServerGoneAtCommit, TheCommitIsInDoubtAndTheVendorIsToldToCheck)
 {
@@ -86,7 +67,7 @@ TEST_F(ServerGoneAtCommit, TheCommitIsInDoubtAndTheVendorIsToldToCheck)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (!dm_->isConnected()) {
-            ASSERT_TRUE(server(u"start"_s));
+            ASSERT_TRUE(server_->start());
             ASSERT_TRUE(dm_->ConnectDatabase()) << responder_.texts().join(u'|').toStdString();
         }
         responder_.clear();
@@ -97,7 +78,7 @@ TEST_F(ServerGoneAtCommit, TheCommitIsInDoubtAndTheVendorIsToldToCheck)
             work.emplace(db);
         db.execute(u"INSERT INTO FART (ID_ART, DESIG) VALUES (%1, 'écrit avant l''arrêt')"_s.arg(++id));
 
-        ASSERT_TRUE(server(u"kill"_s)); // the server dies after the last statement
+        ASSERT_TRUE(server_->kill()); // the server dies after the last statement
         switch (c.commit) {
         case Commit::CommitOrRestore:
             EXPECT_FALSE(dm_->CommitOrRestore());
@@ -137,7 +118,7 @@ TEST_F(ServerGoneAtCommit, TheCommitIsInDoubtAndTheVendorIsToldToCheck)
         dm_->CloseDatabase();
 
         // settled by reading back once the server is there again: the commit never reached it
-        ASSERT_TRUE(server(u"start"_s));
+        ASSERT_TRUE(server_->start());
         EXPECT_EQ(articles(), before);
     }
 }

@@ -22,17 +22,7 @@ namespace {
 
 // ---- the recording process killed ---------------------------------------------
 
-class KilledTill : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server_ = load::StartTestServer(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server_.error.isEmpty()) << "Firebird server: " << server_.error.toStdString();
-    }
-
-    static load::TestServer server_;
-};
-load::TestServer KilledTill::server_;
+class KilledTill : public load::SharedServerTest {};
 
 } // namespace
 
@@ -100,7 +90,7 @@ TEST_F(KilledTill, AtRandomMomentsLeavesOnlyWholeTickets)
             d.finish(1000);
             FAIL() << "the driver did not start: " << d.err().toStdString();
         }
-        QThread::msleep(20 + rng() % 300);
+        QThread::msleep(20 + rng() % 300); // the moment of the kill is what varies from round to round
         ::kill(pid_t(p.processId()), SIGKILL);
         ASSERT_TRUE(d.killed(10000));
         load::ParseDriverOutput(d.out(), log);
@@ -117,38 +107,21 @@ namespace {
 
 class ServerStopped : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // a port of this run's own, so that two test runs on one machine never share it
-        port_ = QString::number(31000 + QCoreApplication::applicationPid() % 2000);
-        QString out;
-        ready_ =
-            load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("start"), port_}, &error_) == 0;
-        load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("data"), port_}, &out);
-        folder_ = out.trimmed();
-    }
-    static void TearDownTestSuite()
-    {
-        load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("clean"), port_});
-    }
+    static void SetUpTestSuite() { server_ = std::make_unique<load::OwnServer>(31000); }
+    static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(ready_) << "own Firebird server on " << port_.toStdString() << ": " << error_.toStdString();
+        ASSERT_TRUE(server_->ready()) << server_->error();
         ASSERT_TRUE(start()); // a previous test may have left it stopped
-        file_ = std::make_unique<load::ServerDatabase>(folder_, QStringLiteral("127.0.0.1/") + port_);
+        file_ = std::make_unique<load::ServerDatabase>(server_->folder(), server_->host());
         {
             DirectDb db(file_->remote(), load::Password());
             load::AddArticles(db, 3);
         }
         identity_.idVendor = 1;
         identity_.role = Role::Vendor;
-        DbConnectionValues v;
-        v.protocol = QStringLiteral("firebird-2.5");
-        v.serverAddress = QStringLiteral("127.0.0.1/") + port_;
-        v.path = file_->remote();
-        v.password = load::Password();
-        dm_ = std::make_unique<TDM>(v, identity_);
+        dm_ = std::make_unique<TDM>(server_->values(file_->remote()), identity_);
         ASSERT_TRUE(dm_->ConnectDatabase()) << responder_.texts().join(u'|').toStdString();
         clock_.start(QDateTime::currentDateTime());
         responder_.clear();
@@ -160,14 +133,8 @@ protected:
         file_.reset();
     }
 
-    static bool start()
-    {
-        return load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("start"), port_}) == 0;
-    }
-    static bool crash()
-    {
-        return load::RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("kill"), port_}) == 0;
-    }
+    static bool start() { return server_->start(); }
+    static bool crash() { return server_->kill(); }
 
     // What is in the database, read on a connection of its own.
     qint64 tickets(const QString &where = QStringLiteral("1=1"))
@@ -194,16 +161,14 @@ protected:
         return p;
     }
 
-    static QString port_, folder_, error_;
-    static bool ready_;
+    static std::unique_ptr<load::OwnServer> server_;
     ScriptedResponder responder_;
     Identity identity_;
     ServerClock clock_;
     std::unique_ptr<load::ServerDatabase> file_;
     std::unique_ptr<TDM> dm_;
 };
-QString ServerStopped::port_, ServerStopped::folder_, ServerStopped::error_;
-bool ServerStopped::ready_ = false;
+std::unique_ptr<load::OwnServer> ServerStopped::server_;
 
 // The server dies at one chosen moment of the sale.
 class CrashingRecorder : public SaleRecorder {
@@ -327,7 +292,7 @@ TEST_F(ServerStopped, ThePaymentWindowKeepsTheTicketPrintsNothingAndRecordsOnceA
     responder_.clear();
     valider->click();
     EXPECT_TRUE(w.saleRecorded()) << responder_.texts().join(u'|').toStdString();
-    EXPECT_TRUE(WaitFor([&] { return result != -1; }));
+    QTRY_EXPECT(result != -1);
     EXPECT_EQ(result, int(mrOk));
     EXPECT_EQ(output.count(), 1) << "one receipt";
     EXPECT_EQ(tickets(), 1);

@@ -4,16 +4,16 @@
 // database holds whole tickets only, each sale once, and stock that fell by
 // exactly what was sold.
 
-#include "db/db_support.h"
+#include "db/dm.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/template_db.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
-#include <QThread>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +87,70 @@ inline TestServer StartTestServer()
     s.folder = folder.trimmed();
     return s;
 }
+
+// Tests on the shared server (or the soak's own): it is started once per test
+// program, and a test fails when it does not answer.
+class SharedServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = StartTestServer(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_.error.isEmpty()) << "Firebird server: " << server_.error.toStdString();
+    }
+
+    static inline TestServer server_;
+};
+
+// A Firebird server of the test's own (scripts/firebird-own-server.sh), for
+// tests that stop and kill their server: the shared one is never touched. Its
+// port is this process's, so that two test programs running at once never
+// share one; `base` keeps the ports of two kinds of tests apart.
+class OwnServer {
+public:
+    explicit OwnServer(int base) : port_(QString::number(base + QCoreApplication::applicationPid() % 2000))
+    {
+        ready_ = command(QStringLiteral("start"), &error_);
+        QString out;
+        RunScript(QStringLiteral("firebird-own-server.sh"), {QStringLiteral("data"), port_}, &out);
+        folder_ = out.trimmed();
+    }
+    ~OwnServer() { command(QStringLiteral("clean")); }
+    OwnServer(const OwnServer &) = delete;
+    OwnServer &operator=(const OwnServer &) = delete;
+
+    bool ready() const { return ready_; }
+    // Why it did not start.
+    std::string error() const { return "own Firebird server on " + port_.toStdString() + ": " + error_.toStdString(); }
+    // Where it may open databases.
+    const QString &folder() const { return folder_; }
+    QString host() const { return QStringLiteral("127.0.0.1/") + port_; }
+
+    bool start() { return command(QStringLiteral("start")); }
+    bool stop() { return command(QStringLiteral("stop")); }
+    bool kill() { return command(QStringLiteral("kill")); }
+
+    // A data module's connection to one of its databases.
+    DbConnectionValues values(const QString &remote) const
+    {
+        DbConnectionValues v;
+        v.protocol = QStringLiteral("firebird-2.5");
+        v.serverAddress = host();
+        v.path = remote;
+        v.password = Password();
+        return v;
+    }
+
+private:
+    bool command(const QString &what, QString *output = nullptr)
+    {
+        return RunScript(QStringLiteral("firebird-own-server.sh"), {what, port_}, output) == 0;
+    }
+
+    QString port_;
+    QString folder_;
+    QString error_;
+    bool ready_ = false;
+};
 
 // Number of sales per till: small in the regular run, large in the soak.
 inline int SalesPerTill(int regular)
@@ -226,19 +290,16 @@ private:
 // to roll back) on its own: what the database holds is only final then.
 inline bool WaitForOtherAttachmentsToEnd(DirectDb &db, int timeoutMs = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        db.c.commit(); // the monitoring tables are read once per transaction
-        const qint64 others = db.integer(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID "
-                                                        "<> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
-        db.c.commit();
-        if (others == 0)
-            return true;
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(20);
-    }
+    return QTest::qWaitFor(
+        [&] {
+            db.c.commit(); // the monitoring tables are read once per transaction
+            const qint64 others = db.integer(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                                            "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                                            "MON$SYSTEM_FLAG = 0"));
+            db.c.commit();
+            return others == 0;
+        },
+        timeoutMs);
 }
 
 // The database after the tills: every ticket whole and known, each sale once,

@@ -7,7 +7,7 @@
 #include "counter/article_lookup.h"
 #include "counter/quantity_barcode.h"
 #include "counter/ticket_model.h"
-#include "db/db_support.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/temp_dir.h"
 #include "platform/server_clock.h"
 

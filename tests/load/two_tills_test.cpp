@@ -9,17 +9,7 @@
 
 namespace {
 
-class TwoTills : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server_ = load::StartTestServer(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server_.error.isEmpty()) << "Firebird server: " << server_.error.toStdString();
-    }
-
-    static load::TestServer server_;
-};
-load::TestServer TwoTills::server_;
+class TwoTills : public load::SharedServerTest {};
 
 } // namespace
 

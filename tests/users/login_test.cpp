@@ -3,9 +3,10 @@
 #include "users/login.h"
 #include "users/session_log.h"
 
-#include "db/db_support.h"
 #include "db/dm.h"
+#include "fixtures/direct_db.h"
 #include "fixtures/scripted_responder.h"
+#include "fixtures/shop.h"
 #include "fixtures/template_db.h"
 
 #include <QLineEdit>
@@ -26,12 +27,14 @@ protected:
     }
     void vendor(int id, const char *userId, const char *pw, int blocked = 0, int loggedOn = 0)
     {
-        db.exec(QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, USER_ID, NOM, PRENOM, PW, LOGGED_ON, IS_BLOQUED) "
-                               "VALUES (%1, '%2', 'NOM%1', 'PRENOM%1', '%3', %4, %5)")
-                    .arg(id)
-                    .arg(QString::fromUtf8(userId), QString::fromUtf8(pw))
-                    .arg(loggedOn)
-                    .arg(blocked));
+        const QByteArray nom = "NOM" + QByteArray::number(id), prenom = "PRENOM" + QByteArray::number(id);
+        InsertVendor(db, {.id = id,
+                          .userId = userId,
+                          .nom = nom.constData(),
+                          .prenom = prenom.constData(),
+                          .password = pw,
+                          .loggedOn = loggedOn,
+                          .blocked = blocked});
     }
     qint64 openSessions(int id)
     {
