@@ -15,6 +15,9 @@
 #include "platform/instance_guard.h"
 #include "platform/server_clock.h"
 #include "platform/termination_signals.h"
+#include "takings/picker_windows.h"
+#include "takings/recap_caisse.h"
+#include "takings/takings_output.h"
 #include "users/login.h"
 
 #include <QApplication>
@@ -166,6 +169,15 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     ReceiptOutput receiptOutput;
     screen.setPaymentHandler([&receiptOutput](TfrmVente_Caisse &s, QString *recordedNumber) {
         return RunPayment(s, recordedNumber, receiptOutput);
+    });
+
+    // takings: the date and time pickers of every window, the till recap and its printouts in the preview
+    InstallWindowedPickers(clock);
+    TakingsOutput takingsOutput;
+    screen.setMenuHandler(QStringLiteral("mnRecap"), [&] {
+        RunRecap(RecapServices{dm, ini, identity, clock, screen.shopIdentity(), settings.tactile, folders.program,
+                               settings.oskProgram, takingsOutput},
+                 &screen);
     });
 
     const bool connected = dm.ConnectDatabase();
