@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,10 @@ TfrmCalendar::TfrmCalendar(const QDate &start, QWidget *parent) : QDialog(parent
     setWindowTitle(QStringLiteral("Calendrier"));
     Calendar_ = new QCalendarWidget(this);
     Calendar_->setObjectName(QStringLiteral("Calendar"));
+    // French day and month names; the week and weekend of an Algerian shop
+    Calendar_->setLocale(QLocale(QLocale::French, QLocale::Algeria));
+    Calendar_->setFirstDayOfWeek(QLocale(QLocale::French, QLocale::Algeria).firstDayOfWeek());
+    Calendar_->setMinimumSize(360, 240);
     Calendar_->setGridVisible(true);
     Calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     Calendar_->setMinimumDate(QDate(1900, 1, 1));

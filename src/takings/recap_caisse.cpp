@@ -138,6 +138,7 @@ void TfrmRecap_Caisse::buildUi()
     grdRecap->setSelectionMode(QAbstractItemView::SingleSelection);
     grdRecap->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRecap->verticalHeader()->hide();
+    grdRecap->verticalHeader()->setDefaultSectionSize(grdRecap->fontMetrics().height() + 6);
     grdRecap->horizontalHeader()->setStretchLastSection(true);
 
     auto *totalCaption = new QLabel(QStringLiteral("Total : "), this);
