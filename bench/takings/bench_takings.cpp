@@ -366,15 +366,14 @@ void printSummary(const MedianReporter &rep, const std::vector<YearRender> &year
         std::vector<YearRender> sorted = years;
         std::sort(sorted.begin(), sorted.end(), [](auto &a, auto &b) { return a.seconds < b.seconds; });
         const YearRender &m = sorted[sorted.size() / 2];
-        long peak = 0;
-        for (const YearRender &y : years)
-            peak = std::max(peak, y.peakKb);
+        const YearRender &worst =
+            *std::max_element(years.begin(), years.end(), [](auto &a, auto &b) { return a.peakKb < b.peakKb; });
         std::printf("A4 recap of the year, all vendors: %d tickets, %d pages, median %.2f s over %zu runs; "
-                    "peak resident memory %.0f MB (%.0f MB before; target < 1 024 MB: %s); rows held %.1f MB "
-                    "(%.0f bytes a ticket)\n",
-                    m.tickets, m.pages, m.seconds, years.size(), double(peak) / 1024, double(m.rssBeforeKb) / 1024,
-                    peak < 1024 * 1024 ? "met" : "MISSED", double(m.rowBytes) / 1048576,
-                    double(m.rowBytes) / std::max(1, m.tickets));
+                    "peak resident memory %.0f MB (the run began at %.0f MB; target < 1 024 MB: %s); rows held "
+                    "%.1f MB (%.0f bytes a ticket)\n",
+                    m.tickets, m.pages, m.seconds, years.size(), double(worst.peakKb) / 1024,
+                    double(worst.rssBeforeKb) / 1024, worst.peakKb < 1024 * 1024 ? "met" : "MISSED",
+                    double(m.rowBytes) / 1048576, double(m.rowBytes) / std::max(1, m.tickets));
     }
 }
 
