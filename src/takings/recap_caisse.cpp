@@ -412,7 +412,9 @@ void TfrmRecap_Caisse::showEvent(QShowEvent *e)
 {
     if (!placed_) {
         placed_ = true;
-        RestoreFormPlacement(*this, s_.ini);
+        // the first time there is nothing saved: the window stays centred over the sales screen
+        if (s_.ini.hasSection(objectName().toUpper()))
+            RestoreFormPlacement(*this, s_.ini);
     }
     QDialog::showEvent(e);
 }

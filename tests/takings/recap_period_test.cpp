@@ -7,6 +7,7 @@
 #include "takings/recap_period.h"
 #include "takings/takings_output.h"
 
+#include "fixtures/temp_dir.h"
 #include "takings_fixture.h"
 
 #include <QComboBox>
@@ -285,4 +286,23 @@ TEST_F(RecapSelection, VendorListShowsNameAndFirstNameEvenWithoutFirstName)
     EXPECT_FALSE(own->findChild<QLabel *>(QStringLiteral("lVendor"))->isEnabled());
     EXPECT_EQ(vendors->count(), 1);
     EXPECT_EQ(vendors->currentText(), QStringLiteral("Haddad, Karim"));
+}
+
+TEST_F(RecapSelection, PlacementKeptFromOneOpeningToTheNext)
+{
+    TestDir home;
+    ini.setPath(home.file(QStringLiteral("TILO.INI")));
+    {
+        auto w = open(4, true);
+        w->show();
+        EXPECT_EQ(w->size(), QSize(780, 540)); // nothing saved yet: the built-in size
+        w->resize(900, 600);
+        w->move(120, 100);
+        w->reject();
+    }
+    EXPECT_EQ(ini.readInteger(QStringLiteral("FRMRECAP_CAISSE"), QStringLiteral("SF_WIDTH"), 0), 900);
+    auto again = open(4, true);
+    again->show();
+    EXPECT_EQ(again->size(), QSize(900, 600));
+    EXPECT_EQ(again->pos(), QPoint(120, 100));
 }
