@@ -14,6 +14,9 @@
 #include "platform/instance_guard.h"
 #include "platform/server_clock.h"
 #include "platform/termination_signals.h"
+#include "takings/picker_windows.h"
+#include "takings/recap_caisse.h"
+#include "takings/takings_output.h"
 #include "users/login.h"
 
 #include <QApplication>
@@ -165,6 +168,15 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     // receipts go to the default printer or the preview
     ReceiptOutput receiptOutput;
     WireSalesScreen(screen, receiptOutput);
+
+    // takings: the date and time pickers of every window, the till recap and its printouts in the preview
+    InstallWindowedPickers(clock);
+    TakingsOutput takingsOutput;
+    screen.setMenuHandler(QStringLiteral("mnRecap"), [&] {
+        RunRecap(RecapServices{dm, ini, identity, clock, screen.shopIdentity(), settings.tactile, folders.program,
+                               settings.oskProgram, takingsOutput},
+                 &screen);
+    });
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches
