@@ -76,7 +76,7 @@ std::vector<GridColumnLook> GridLayoutStore::load()
         r.fontColor = q.getInt(7);
         r.fontName = q.getString(8).trimmed();
         r.fontSize = int(q.getInt(9));
-        r.style = q.getString(10);
+        r.style = q.getString(10).trimmed();
         rows.push_back(std::move(r));
     }
     return rows;
