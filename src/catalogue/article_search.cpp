@@ -6,12 +6,13 @@
 
 SearchMode SearchModeOf(bool begin, bool having, bool ending)
 {
-    if (begin)
-        return SearchMode::BeginsWith;
-    if (having)
-        return SearchMode::Contains;
+    // the three radio buttons are set in this order: the last flag set wins
     if (ending)
         return SearchMode::EndsWith;
+    if (having)
+        return SearchMode::Contains;
+    if (begin)
+        return SearchMode::BeginsWith;
     return SearchMode::BeginsWith;
 }
 

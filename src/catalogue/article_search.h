@@ -15,7 +15,8 @@ class TDM;
 
 enum class SearchMode { BeginsWith, Contains, EndsWith };
 
-// The mode kept in TILO.INI as three flags; none set searches as begins-with.
+// The mode kept in TILO.INI as three flags (radio buttons set in order: the
+// last one set wins); none set searches as begins-with.
 SearchMode SearchModeOf(bool begin, bool having, bool ending);
 
 class ArticleSearch {

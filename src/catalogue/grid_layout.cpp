@@ -70,10 +70,10 @@ std::vector<GridColumnLook> GridLayoutStore::load()
         r.field = q.getString(1).trimmed();
         r.align = int(q.getInt(2));
         r.width = int(q.getInt(3));
-        r.color = q.getInt(4);
+        r.color = q.isNull(4) ? kWindowColour : q.getInt(4);
         r.title = q.getString(5);
         r.fontCharset = int(q.getInt(6));
-        r.fontColor = q.getInt(7);
+        r.fontColor = q.isNull(7) ? kWindowTextColour : q.getInt(7);
         r.fontName = q.getString(8).trimmed();
         r.fontSize = int(q.getInt(9));
         r.style = q.getString(10).trimmed();
@@ -96,6 +96,8 @@ bool GridLayoutStore::store(const std::vector<GridColumnLook> &rows)
         ":FLD_FONT_COLOR, :FLD_FONT_NAME, :FLD_FONT_SIZE, :FLD_FONT_STYLE)"));
     // SMALLINT columns
     auto small = [](qint64 v) { return std::clamp<qint64>(v, -32768, 32767); };
+    // INTEGER columns: a system colour given as 0x800000xx keeps its 32 bits
+    auto colour = [](qint64 v) { return qint64(static_cast<qint32>(static_cast<quint32>(v))); };
     for (const GridColumnLook &r : rows) {
         ins.setString(QStringLiteral("USER_NAME"), user_)
             .setString(QStringLiteral("GRID_NAME"), grid_)
@@ -103,10 +105,10 @@ bool GridLayoutStore::store(const std::vector<GridColumnLook> &rows)
             .setString(QStringLiteral("FLD_NAME"), r.field.toUpper().left(kGridNameLength))
             .setInt(QStringLiteral("FLD_ALIGN"), AlignmentCode(r.align))
             .setInt(QStringLiteral("FLD_WIDTH"), std::clamp(r.width, 0, kMaxGridWidth))
-            .setInt(QStringLiteral("FLD_COLOR"), r.color)
+            .setInt(QStringLiteral("FLD_COLOR"), colour(r.color))
             .setString(QStringLiteral("FLD_TITLE"), r.title.left(kGridTitleLength))
             .setInt(QStringLiteral("FLD_FONT_CHARSET"), small(r.fontCharset))
-            .setInt(QStringLiteral("FLD_FONT_COLOR"), r.fontColor)
+            .setInt(QStringLiteral("FLD_FONT_COLOR"), colour(r.fontColor))
             .setString(QStringLiteral("FLD_FONT_NAME"), r.fontName.left(kGridFontNameLength))
             .setInt(QStringLiteral("FLD_FONT_SIZE"), small(r.fontSize))
             .setString(QStringLiteral("FLD_FONT_STYLE"), r.style.left(kGridStyleLength));

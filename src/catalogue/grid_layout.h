@@ -12,16 +12,21 @@
 
 class TDM;
 
+// Colours of a row that holds none: the system's window and text colours,
+// as the grid takes them by default (0x80000005, 0x80000008 read as INTEGER).
+constexpr qint64 kWindowColour = -2147483643;
+constexpr qint64 kWindowTextColour = -2147483640;
+
 // One T_GRID row: one shown column.
 struct GridColumnLook {
     int num = 0;   // display position
     QString field; // FLD_NAME, upper case
     QString title;
-    int align = 0;    // 0 left, 1 centre, 2 right
-    int width = 40;   // pixels
-    qint64 color = 0; // background, 0x00BBGGRR
+    int align = 0;                // 0 left, 1 centre, 2 right
+    int width = 40;               // pixels
+    qint64 color = kWindowColour; // background, 0x00BBGGRR or a system colour
     int fontCharset = 1;
-    qint64 fontColor = 0;
+    qint64 fontColor = kWindowTextColour;
     QString fontName;
     int fontSize = 8;
     QString style = QStringLiteral("0000"); // bold, italic, underline, strike-out
@@ -63,11 +68,12 @@ public:
     // User and grid names are kept in upper case.
     GridLayoutStore(TDM &dm, const QString &userName, const QString &gridName);
 
+    TDM &dm() const { return dm_; }
     const QString &userName() const { return user_; }
     const QString &gridName() const { return grid_; }
 
     bool hasLayout();
-    // The rows by NUM; NULLs read as empty text and zeros.
+    // The rows by NUM; NULL texts and numbers read as empty and 0, NULL colours as the defaults.
     std::vector<GridColumnLook> load();
     // Replaces the user's layout of the grid by `rows` (none: the layout is
     // removed) in one unit of work: a failure leaves the stored one as it was.
