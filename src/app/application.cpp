@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/catalogue_menu.h"
 #include "app/splash.h"
 #include "app/startup.h"
 #include "app/version.h"
@@ -167,6 +168,9 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     screen.setPaymentHandler([&receiptOutput](TfrmVente_Caisse &s, QString *recordedNumber) {
         return RunPayment(s, recordedNumber, receiptOutput);
     });
+    // catalogue: the article search, the articles and their families
+    CatalogueServices catalogue{dm, identity, settings, ini, clock, folders.program, VersionString()};
+    WireCatalogue(screen, catalogue);
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches

@@ -438,6 +438,16 @@ void TfrmVente_Caisse::menuShortcut(const QString &entryName)
 void TfrmVente_Caisse::setMenuHandler(const QString &entryName, std::function<void()> handler)
 {
     menuHandlers_.insert(entryName.toUpper(), std::move(handler));
+    // the large "F3 Chercher" button opens what its menu entry opens
+    if (entryName.compare(QStringLiteral("mnFindArt"), Qt::CaseInsensitive) == 0) {
+        btnChercher->setEnabled(true);
+        disconnect(btnChercher, &QPushButton::clicked, this, nullptr);
+        connect(btnChercher, &QPushButton::clicked, this, [this] {
+            pressFeedback(btnChercher);
+            GuardDb(s_.dm.connection(), [this] { menuHandlers_.value(QStringLiteral("MNFINDART"))(); });
+            focusCode();
+        });
+    }
     if (QAction *a = actions_.value(entryName.toUpper())) {
         a->setEnabled(true);
         disconnect(a, &QAction::triggered, this, nullptr);

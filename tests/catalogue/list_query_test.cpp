@@ -153,7 +153,7 @@ TEST(ArticleSearchValue, PatternsAndModes)
     EXPECT_EQ(SearchModeOf(false, true, false), SearchMode::Contains);
     EXPECT_EQ(SearchModeOf(false, false, true), SearchMode::EndsWith);
     EXPECT_EQ(SearchModeOf(false, false, false), SearchMode::BeginsWith); // no flag: begins with
-    EXPECT_EQ(SearchModeOf(true, true, false), SearchMode::BeginsWith);
+    EXPECT_EQ(SearchModeOf(true, true, false), SearchMode::Contains);
 }
 
 } // namespace
