@@ -173,12 +173,10 @@ TfrmFindArt::TfrmFindArt(CatalogueServices &services, SendToCounter sendToCounte
     connect(grdArt_V_, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint &p) { popup->exec(grdArt_V_->viewport()->mapToGlobal(p)); });
 
+    // each change of the text reads at once: what the grid shows is always the text's result
     connect(edSearch_, &QLineEdit::textChanged, this, [this] {
-        // Typing faster than the answers come: only the text typed last is searched.
-        if (searchPending_)
-            return;
-        searchPending_ = true;
-        QTimer::singleShot(0, this, [this] { flushSearch(); });
+        if (opened_)
+            GuardDb(s_.dm.connection(), [this] { search(); });
     });
     for (QRadioButton *rb : {rbBegin_, rbHaving_, rbEnding_})
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
@@ -238,23 +236,13 @@ void TfrmFindArt::showEvent(QShowEvent *e)
     rbBegin_->setChecked(s_.settings.faBegin);
     rbHaving_->setChecked(s_.settings.faHaving);
     rbEnding_->setChecked(s_.settings.faEnding);
-    opened_ = true;
     edSearch_->clear();
-    searchPending_ = false;
+    opened_ = true;
     edSearch_->setFocus();
-}
-
-void TfrmFindArt::flushSearch()
-{
-    if (!searchPending_)
-        return;
-    searchPending_ = false;
-    GuardDb(s_.dm.connection(), [this] { search(); });
 }
 
 void TfrmFindArt::search()
 {
-    searchPending_ = false;
     const ArticleSearch s(mode(), edSearch_->text());
     if (s.isEmpty())
         return; // the previous result stays
@@ -308,7 +296,6 @@ void TfrmFindArt::changeQuantity(int delta)
 
 void TfrmFindArt::moveRow(int delta)
 {
-    flushSearch();
     if (model_.rowCount() == 0)
         return;
     const QModelIndex cur = grdArt_V_->currentIndex();
@@ -322,7 +309,6 @@ void TfrmFindArt::moveRow(int delta)
 
 void TfrmFindArt::send()
 {
-    flushSearch();
     const QModelIndex cur = grdArt_V_->currentIndex();
     if (!cur.isValid() || cur.row() >= model_.rowCount())
         return;
@@ -363,7 +349,6 @@ bool TfrmFindArt::handleKey(QKeyEvent *e, QObject *from)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (from == edSearch_) {
-            flushSearch();
             if (count_ == 0 || model_.rowCount() == 0)
                 return true;
             if (count_ == 1) {

@@ -45,8 +45,6 @@ public:
     void showDefaultLayout();         // "Afficher la grille par défaut"
     void chooseColumns();             // "Choisir les colonnes à afficher"
     void configureGrid();             // "Configurer la grille"
-    // Runs a search the typing asked for and that has not run yet.
-    void flushSearch();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -73,7 +71,6 @@ private:
     std::unique_ptr<GridLook> look_;
     std::vector<FieldTitle> working_;
     qint64 count_ = 0;
-    bool searchPending_ = false;
     bool opened_ = false;
     bool closing_ = false;
 
