@@ -5,8 +5,11 @@
 # through bare fbclient, their ratio, and how each cost grows with the shop.
 #   scripts/bench.sh [--rebuild] [--quick] [--shops=S,M,L] [Google Benchmark options]
 #   scripts/bench.sh --list [--quick] [Google Benchmark options]
+#   scripts/bench.sh --catalogue [--quick] [Google Benchmark options]
 # --rebuild builds the shops again; --quick runs fewer repetitions; --list
-# runs bench_list instead (the list model on the large shop).
+# runs bench_list instead (the list model on the large shop); --catalogue runs
+# bench_catalogue (the article list, the article search, the record form and
+# the in-use check on the large shop).
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,6 +19,11 @@ if [ "$1" = --list ]; then
   shift
   cmake --build "$BUILD" --target bench_list
   exec "$BUILD/bench/list/bench_list" "$@"
+fi
+if [ "$1" = --catalogue ]; then
+  shift
+  cmake --build "$BUILD" --target bench_catalogue
+  exec "$BUILD/bench/catalogue/bench_catalogue" "$@"
 fi
 cmake --build "$BUILD" --target bench_till
 exec "$BUILD/bench/till/bench_till" "$@"

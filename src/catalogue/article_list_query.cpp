@@ -14,12 +14,16 @@ struct Order {
     bool descending;
     const char16_t *text;
 };
-// ID_ART last: rows equal on the sort column keep one order from one reading to the next.
+// The first order is that of the first twenty characters of the designation,
+// rows equal on them in the order of the rest of it: "DESIG" walks the index
+// of the designation instead of sorting the catalogue (some 200 ms on 30 000
+// articles for every keystroke). ID_ART last where a sort runs anyway, so that
+// rows equal on the column keep one order from one reading to the next.
 constexpr std::array<Order, 7> kOrders = {{
-    {u"", false, u"SUBSTRING ( DESIG FROM 1 FOR 20 ), ID_ART"},
-    {u"CODE_B", false, u"CODE_B, ID_ART"},
+    {u"", false, u"DESIG"},
+    {u"CODE_B", false, u"CODE_B"},
     {u"CODE_B", true, u"CODE_B DESCENDING, ID_ART"},
-    {u"DESIG", false, u"DESIG, ID_ART"},
+    {u"DESIG", false, u"DESIG"},
     {u"DESIG", true, u"DESIG DESCENDING, ID_ART"},
     {u"P_VENTE", false, u"P_VENTE, ID_ART"},
     {u"P_VENTE", true, u"P_VENTE DESCENDING, ID_ART"},
@@ -67,8 +71,9 @@ QString ArticleListQuery::select() const
     case Condition::All:
         return kColumns;
     case Condition::Designation:
-        return kColumns + QStringLiteral(" WHERE (DESIG LIKE :FILTER") + escape +
-               QStringLiteral(" OR UPPER(DESIG) LIKE :FILTER_UPPER") + escape + u')';
+        // what begins with the text as typed begins with it in capitals once
+        // both are in capitals: one comparison finds both
+        return kColumns + QStringLiteral(" WHERE UPPER(DESIG) LIKE :FILTER_UPPER") + escape;
     case Condition::Code:
         return kColumns + QStringLiteral(" WHERE CODE_B = :CODE_B");
     case Condition::Price:
@@ -102,13 +107,11 @@ QString ArticleListQuery::sql() const
 
 fb::Params ArticleListQuery::params() const
 {
-    const QString pattern = EscapeLike(filter_) + u'%';
     switch (condition()) {
     case Condition::All:
         return {};
     case Condition::Designation:
-        return {{QStringLiteral("FILTER"), pattern},
-                {QStringLiteral("FILTER_UPPER"), EscapeLike(filter_.toUpper()) + u'%'}};
+        return {{QStringLiteral("FILTER_UPPER"), EscapeLike(filter_.toUpper()) + u'%'}};
     case Condition::Code:
         return {{QStringLiteral("CODE_B"), filter_}};
     case Condition::Price:

@@ -4,6 +4,8 @@
 #include "db/like_pattern.h"
 #include "global/messages.h"
 
+#include <QRegularExpression>
+
 SearchMode SearchModeOf(bool begin, bool having, bool ending)
 {
     // the three radio buttons are set in this order: the last flag set wins
@@ -16,22 +18,31 @@ SearchMode SearchModeOf(bool begin, bool having, bool ending)
     return SearchMode::BeginsWith;
 }
 
-QString ArticleSearch::select()
+QString ArticleSearch::select() const
 {
     // :TYPED is the text as typed, :UPPER in capitals (designations are stored
     // in capitals); the price is compared through its text ("12" finds 120.00).
     const QString e = kLikeEscapeClause;
-    return QStringLiteral("SELECT ID_ART, CODE_B, DESIG, P_VENTE, TVA, REF, P_HA, QT_ST FROM FART WHERE "
-                          "DESIG LIKE :TYPED") +
-           e + QStringLiteral(" OR DESIG LIKE :UPPER") + e +
-           QStringLiteral(" OR CAST(P_VENTE AS VARCHAR(24)) LIKE :TYPED") + e +
-           QStringLiteral(" OR CAST(P_VENTE AS VARCHAR(24)) LIKE :UPPER") + e + QStringLiteral(" OR REF LIKE :TYPED") +
-           e + QStringLiteral(" OR REF LIKE :UPPER") + e;
+    const bool capitals = text_.toUpper() != text_;
+    static const QRegularExpression priceText(QStringLiteral("^[0-9.-]+$"));
+    QStringList either;
+    either << QStringLiteral("DESIG LIKE :TYPED") + e;
+    if (capitals)
+        either << QStringLiteral("DESIG LIKE :UPPER") + e;
+    if (priceText.match(text_).hasMatch())
+        either << QStringLiteral("CAST(P_VENTE AS VARCHAR(24)) LIKE :TYPED") + e;
+    either << QStringLiteral("REF LIKE :TYPED") + e;
+    if (capitals)
+        either << QStringLiteral("REF LIKE :UPPER") + e;
+    return QStringLiteral("SELECT ID_ART, CODE_B, DESIG, P_VENTE, TVA, REF, P_HA, QT_ST FROM FART WHERE ") +
+           either.join(QStringLiteral(" OR "));
 }
 
 QString ArticleSearch::orderBy()
 {
-    return QStringLiteral("SUBSTRING ( DESIG FROM 1 FOR 20 ), ID_ART");
+    // the first twenty characters of the designation, then the rest of it: the
+    // index of the designation gives the first rows without sorting them all
+    return QStringLiteral("DESIG");
 }
 
 QString ArticleSearch::pattern(SearchMode mode, const QString &text)

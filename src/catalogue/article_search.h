@@ -28,8 +28,10 @@ public:
     // An empty text searches nothing: the previous result stays.
     bool isEmpty() const { return text_.isEmpty(); }
 
-    // The same statement for every mode and text: only the parameters change.
-    static QString select(); // without ORDER BY
+    // Without ORDER BY. A comparison that cannot match is left out (the price
+    // for a text no price holds, the capitals when they are what was typed);
+    // the values go in as parameters.
+    QString select() const;
     static QString orderBy();
     fb::Params params() const;
     // The pattern of a mode around the typed text, its wildcards escaped.

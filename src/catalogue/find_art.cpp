@@ -53,10 +53,7 @@ const Money kOne = Money::fromUnits(1);
 } // namespace
 
 TfrmFindArt::TfrmFindArt(CatalogueServices &services, SendToCounter sendToCounter, QWidget *parent)
-    : QDialog(parent), s_(services), send_(std::move(sendToCounter)), layouts_(s_.dm, s_.userName(), kSearchGridName),
-      query_(s_.dm.connection(), ArticleSearch::select(), resultColumns(),
-             {{QStringLiteral("designation"), ArticleSearch::orderBy()}}, {QStringLiteral("ID_ART")}),
-      model_(query_)
+    : QDialog(parent), s_(services), send_(std::move(sendToCounter)), layouts_(s_.dm, s_.userName(), kSearchGridName)
 {
     setObjectName(QStringLiteral("frmFindArt"));
     setWindowTitle(QStringLiteral("Recherche article"));
@@ -107,8 +104,12 @@ TfrmFindArt::TfrmFindArt(CatalogueServices &services, SendToCounter sendToCounte
     grdArt_V_->verticalHeader()->hide();
     grdArt_V_->horizontalHeader()->setSectionsMovable(false);
     grdArt_V_->setContextMenuPolicy(Qt::CustomContextMenu);
-    model_.setBatchSize(100);
-    proxy_.setSourceModel(&model_);
+    // the grid knows its columns before the first search
+    query_ =
+        std::make_unique<ListQuery>(s_.dm.connection(), ArticleSearch(SearchMode::BeginsWith, {}).select(),
+                                    resultColumns(), std::vector<ListSortKey>{}, QStringList{QStringLiteral("ID_ART")});
+    model_ = std::make_unique<ListModel>(*query_);
+    proxy_.setSourceModel(model_.get());
     grdArt_V_->setModel(&proxy_);
     look_ = std::make_unique<GridLook>(*grdArt_V_, proxy_, fieldsOf(resultColumns()));
     root->addWidget(grdArt_V_, 1);
@@ -246,13 +247,26 @@ void TfrmFindArt::search()
     const ArticleSearch s(mode(), edSearch_->text());
     if (s.isEmpty())
         return; // the previous result stays
+    if (s.select() != select_) {
+        // another set of comparisons: another statement
+        proxy_.setSourceModel(nullptr);
+        model_.reset();
+        query_ = std::make_unique<ListQuery>(
+            s_.dm.connection(), s.select(), resultColumns(),
+            std::vector<ListSortKey>{{QStringLiteral("designation"), ArticleSearch::orderBy()}},
+            QStringList{QStringLiteral("ID_ART")});
+        model_ = std::make_unique<ListModel>(*query_);
+        model_->setBatchSize(100);
+        proxy_.setSourceModel(model_.get());
+        select_ = s.select();
+    }
     for (const fb::Param &p : s.params())
-        query_.setParameter(p.name, p.value);
+        query_->setParameter(p.name, p.value);
     try {
-        model_.open();
-        if (model_.canFetchMore({}))
-            model_.fetchMore({});
-        count_ = query_.totals({}).count;
+        model_->open();
+        if (model_->canFetchMore({}))
+            model_->fetchMore({});
+        count_ = query_->totals({}).count;
     } catch (...) {
         // no result of an older text may stay on screen
         count_ = 0;
@@ -261,8 +275,8 @@ void TfrmFindArt::search()
         throw;
     }
     status_[3]->setText(QString::number(count_));
-    btnOK_->setEnabled(model_.rowCount() > 0);
-    if (model_.rowCount() > 0)
+    btnOK_->setEnabled(model_->rowCount() > 0);
+    if (model_->rowCount() > 0)
         grdArt_V_->setCurrentIndex(proxy_.index(0, grdArt_V_->horizontalHeader()->logicalIndex(0)));
     showCurrent();
     if (!closing_)
@@ -272,8 +286,8 @@ void TfrmFindArt::search()
 void TfrmFindArt::showCurrent()
 {
     const QModelIndex cur = grdArt_V_->currentIndex();
-    const int desig = query_.columnOf(QStringLiteral("DESIG"));
-    lDesig_->setText(cur.isValid() && cur.row() < model_.rowCount() ? query_.text(cur.row(), desig) : QString());
+    const int desig = query_->columnOf(QStringLiteral("DESIG"));
+    lDesig_->setText(cur.isValid() && cur.row() < rowCount() ? query_->text(cur.row(), desig) : QString());
 }
 
 void TfrmFindArt::selectMode(SearchMode m)
@@ -296,13 +310,13 @@ void TfrmFindArt::changeQuantity(int delta)
 
 void TfrmFindArt::moveRow(int delta)
 {
-    if (model_.rowCount() == 0)
+    if (model_->rowCount() == 0)
         return;
     const QModelIndex cur = grdArt_V_->currentIndex();
     int row = cur.isValid() ? cur.row() + delta : 0;
-    if (row >= model_.rowCount() && model_.canFetchMore({}))
-        model_.fetchMore({});
-    row = std::clamp(row, 0, model_.rowCount() - 1);
+    if (row >= model_->rowCount() && model_->canFetchMore({}))
+        model_->fetchMore({});
+    row = std::clamp(row, 0, model_->rowCount() - 1);
     grdArt_V_->setCurrentIndex(proxy_.index(row, cur.isValid() ? cur.column() : 0));
     grdArt_V_->setFocus();
 }
@@ -310,7 +324,7 @@ void TfrmFindArt::moveRow(int delta)
 void TfrmFindArt::send()
 {
     const QModelIndex cur = grdArt_V_->currentIndex();
-    if (!cur.isValid() || cur.row() >= model_.rowCount())
+    if (!cur.isValid() || cur.row() >= rowCount())
         return;
     const auto quantity = edQte_->value();
     if (!quantity) {
@@ -318,8 +332,8 @@ void TfrmFindArt::send()
         edQte_->setFocus();
         return;
     }
-    const int idArt = int(query_.integer(cur.row(), query_.columnOf(QStringLiteral("ID_ART"))));
-    const QString codeB = query_.text(cur.row(), query_.columnOf(QStringLiteral("CODE_B")));
+    const int idArt = int(query_->integer(cur.row(), query_->columnOf(QStringLiteral("ID_ART"))));
+    const QString codeB = query_->text(cur.row(), query_->columnOf(QStringLiteral("CODE_B")));
     std::optional<QString> code;
     if (!GuardDb(s_.dm.connection(), [&] { code = CodeToSend(s_.dm, idArt, codeB); }) || !code)
         return;
@@ -349,7 +363,7 @@ bool TfrmFindArt::handleKey(QKeyEvent *e, QObject *from)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (from == edSearch_) {
-            if (count_ == 0 || model_.rowCount() == 0)
+            if (count_ == 0 || model_->rowCount() == 0)
                 return true;
             if (count_ == 1) {
                 edQte_->setValue(kOne);
@@ -477,7 +491,7 @@ void TfrmFindArt::done(int r)
         SaveFormPlacement(*this, s_.ini); // saves the file as well
         if (opened_)
             GuardDb(s_.dm.connection(), [this] { layouts_.store(look_->current()); });
-        query_.close();
+        query_->close();
     }
     QDialog::done(r);
 }

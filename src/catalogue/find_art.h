@@ -55,6 +55,8 @@ protected:
 
 private:
     void search();
+    bool hasRows() const { return model_ && model_->rowCount() > 0; }
+    int rowCount() const { return model_ ? model_->rowCount() : 0; }
     void applyStoredLayout();
     void fitWidths();
     void changeQuantity(int delta);
@@ -65,8 +67,9 @@ private:
     CatalogueServices &s_;
     SendToCounter send_;
     GridLayoutStore layouts_;
-    ListQuery query_;
-    ListModel model_;
+    QString select_;
+    std::unique_ptr<ListQuery> query_;
+    std::unique_ptr<ListModel> model_;
     ColumnLookModel proxy_;
     std::unique_ptr<GridLook> look_;
     std::vector<FieldTitle> working_;

@@ -241,19 +241,20 @@ void TfrmListArticle::typeOnGrid(const QString &text)
     for (QChar c : text)
         if (c.unicode() >= 48)
             f += c;
+    // the list is read again from its first row
     if (f != value_.filter())
-        setQuery(ArticleListQuery(field_, f), currentId());
+        setQuery(ArticleListQuery(field_, f), -1);
 }
 
 void TfrmListArticle::backspace()
 {
     if (!value_.filter().isEmpty())
-        setQuery(ArticleListQuery(field_, value_.filter().chopped(1)), currentId());
+        setQuery(ArticleListQuery(field_, value_.filter().chopped(1)), -1);
 }
 
 void TfrmListArticle::clearFilter()
 {
-    setQuery(ArticleListQuery(field_, QString()), currentId());
+    setQuery(ArticleListQuery(field_, QString()), -1);
 }
 
 void TfrmListArticle::clickTitle(int column)
@@ -263,8 +264,8 @@ void TfrmListArticle::clickTitle(int column)
         return;
     ArticleListQuery v = value_;
     v.clickTitle(columns[size_t(column)].field);
-    if (v.orderBy() != value_.orderBy())
-        setQuery(v, currentId());
+    if (v.orderColumn() != value_.orderColumn() || v.descending() != value_.descending())
+        setQuery(v, -1);
 }
 
 void TfrmListArticle::editCurrent()

@@ -45,7 +45,7 @@ protected:
     }
     std::vector<qint64> rows(const ArticleSearch &s)
     {
-        return rows(ArticleSearch::select(), {{u"designation"_s, ArticleSearch::orderBy()}}, 0, s.params());
+        return rows(s.select(), {{u"designation"_s, ArticleSearch::orderBy()}}, 0, s.params());
     }
 };
 
@@ -92,7 +92,7 @@ TEST_F(ArticleQueries, TitleClicksSortAscendingDescendingAscending)
     const Ids byDesig{5, 4, 2, 1, 6, 3, 7}; // "pain de mie" sorts after the capitals
     const Ids byPrice{7, 5, 3, 1, 6, 2, 4};
     v.clickTitle(u"DESIG"_s);
-    EXPECT_EQ(v.orderBy(), u"DESIG, ID_ART"_s);
+    EXPECT_EQ(v.orderBy(), u"DESIG"_s);
     EXPECT_EQ(rows(v), byDesig);
     v.clickTitle(u"desig"_s);
     EXPECT_EQ(rows(v), Ids(byDesig.rbegin(), byDesig.rend()));
