@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,7 +39,7 @@ TfrmArticle::TfrmArticle(CatalogueServices &services, int idArt, QWidget *parent
 {
     setObjectName(QStringLiteral("frmArticle"));
     setWindowTitle(QStringLiteral("Fiche Article"));
-    resize(640, 420);
+    resize(700, 400);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 0);
 
@@ -48,8 +49,9 @@ TfrmArticle::TfrmArticle(CatalogueServices &services, int idArt, QWidget *parent
     root->addWidget(tools);
     auto *popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("PopupMenu1"));
+    // `inMenu` false: the pop-up menu leaves it out; the picture's commands sit under the picture
     auto command = [&](const char16_t *name, const char16_t *caption, const QKeySequence &key, auto fn,
-                       bool inMenu = true) {
+                       bool inMenu = true, bool onToolBar = true) {
         auto *a = new QAction(QString::fromUtf16(caption), this);
         a->setObjectName(QString::fromUtf16(name));
         if (!key.isEmpty())
@@ -57,7 +59,8 @@ TfrmArticle::TfrmArticle(CatalogueServices &services, int idArt, QWidget *parent
         a->setShortcutContext(Qt::WindowShortcut);
         connect(a, &QAction::triggered, this, [this, fn] { GuardDb(s_.dm.connection(), [&] { fn(); }); });
         addAction(a);
-        tools->addAction(a);
+        if (onToolBar)
+            tools->addAction(a);
         if (inMenu)
             popup->addAction(a);
         return a;
@@ -88,9 +91,9 @@ TfrmArticle::TfrmArticle(CatalogueServices &services, int idArt, QWidget *parent
             if (!path.isEmpty())
                 loadPicture(path);
         },
-        false);
+        false, false);
     command(
-        u"actClearPicture", u"Supprimer le logo", {}, [this] { clearPicture(); }, false);
+        u"actClearPicture", u"Supprimer le logo", {}, [this] { clearPicture(); }, false, false);
     tools->addSeparator();
     QAction *osk = command(u"actClavier", u"Afficher le clavier virtuel", {},
                            [this] { StartOnScreenKeyboard(s_.programFolder, s_.settings.oskProgram); });
@@ -116,6 +119,7 @@ TfrmArticle::TfrmArticle(CatalogueServices &services, int idArt, QWidget *parent
     btnFamille_->setObjectName(QStringLiteral("btnFamille"));
     btnFamille_->setToolTip(QStringLiteral("Familles Articles"));
     btnFamille_->setAutoDefault(false);
+    btnFamille_->setFixedWidth(32);
     famRow->addWidget(cbFamille_, 1);
     famRow->addWidget(btnFamille_);
     form->addRow(QStringLiteral("Famille : "), famRow);
@@ -141,7 +145,18 @@ TfrmArticle::TfrmArticle(CatalogueServices &services, int idArt, QWidget *parent
     imgArticle_->setFixedSize(kPictureBox);
     imgArticle_->setAlignment(Qt::AlignCenter);
     imgArticle_->setFrameShape(QFrame::StyledPanel);
-    body->addWidget(imgArticle_, 0, Qt::AlignTop);
+    auto *pictureSide = new QVBoxLayout;
+    pictureSide->addWidget(imgArticle_);
+    for (const char16_t *name : {u"actLoadPicture", u"actClearPicture"}) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("btn") + QString::fromUtf16(name).mid(3));
+        b->setDefaultAction(findChild<QAction *>(QString::fromUtf16(name)));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        pictureSide->addWidget(b);
+    }
+    pictureSide->addStretch();
+    body->addLayout(pictureSide);
     root->addLayout(body, 1);
 
     auto *bar = new QStatusBar(this);

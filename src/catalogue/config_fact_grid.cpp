@@ -21,6 +21,7 @@ TfrmConfig_Fact_Grid::TfrmConfig_Fact_Grid(GridLook &grid, const std::vector<Fie
 {
     setObjectName(QStringLiteral("frmConfig_Fact_Grid"));
     setWindowTitle(QStringLiteral("Configuration de la grille"));
+    resize(540, 300);
     auto *root = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Colonnes"), this));

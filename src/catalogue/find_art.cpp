@@ -102,6 +102,8 @@ TfrmFindArt::TfrmFindArt(CatalogueServices &services, SendToCounter sendToCounte
     grdArt_V_->setSelectionMode(QAbstractItemView::SingleSelection);
     grdArt_V_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdArt_V_->verticalHeader()->hide();
+    grdArt_V_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdArt_V_->setWordWrap(false);
     grdArt_V_->horizontalHeader()->setSectionsMovable(false);
     grdArt_V_->setContextMenuPolicy(Qt::CustomContextMenu);
     // the grid knows its columns before the first search
@@ -112,6 +114,20 @@ TfrmFindArt::TfrmFindArt(CatalogueServices &services, SendToCounter sendToCounte
     proxy_.setSourceModel(model_.get());
     grdArt_V_->setModel(&proxy_);
     look_ = std::make_unique<GridLook>(*grdArt_V_, proxy_, fieldsOf(resultColumns()));
+    // the look of a grid no layout shaped yet: what the default layout stores at first use
+    const auto columns = resultColumns();
+    const int widths[] = {60, 130, 250, 90, 110, 80};
+    for (int c = 0; c < int(columns.size()); ++c) {
+        ColumnLookModel::Look l;
+        l.title = columns[size_t(c)].title;
+        l.font = grdArt_V_->font();
+        l.fontColor = grdArt_V_->palette().color(QPalette::Text);
+        l.background = grdArt_V_->palette().color(QPalette::Base);
+        l.alignment =
+            (columns[size_t(c)].format == ListFormat::Text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        proxy_.setLook(c, l);
+        grdArt_V_->setColumnWidth(c, widths[c]);
+    }
     root->addWidget(grdArt_V_, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -248,16 +264,18 @@ void TfrmFindArt::search()
     if (s.isEmpty())
         return; // the previous result stays
     if (s.select() != select_) {
-        // another set of comparisons: another statement
-        proxy_.setSourceModel(nullptr);
-        model_.reset();
-        query_ = std::make_unique<ListQuery>(
+        // another set of comparisons: another statement. The grid goes from the
+        // old model straight to the new one (same columns), so that its layout
+        // (shown columns, order, widths) stays.
+        auto query = std::make_unique<ListQuery>(
             s_.dm.connection(), s.select(), resultColumns(),
             std::vector<ListSortKey>{{QStringLiteral("designation"), ArticleSearch::orderBy()}},
             QStringList{QStringLiteral("ID_ART")});
-        model_ = std::make_unique<ListModel>(*query_);
-        model_->setBatchSize(100);
-        proxy_.setSourceModel(model_.get());
+        auto model = std::make_unique<ListModel>(*query);
+        model->setBatchSize(100);
+        proxy_.setSourceModel(model.get());
+        model_ = std::move(model);
+        query_ = std::move(query);
         select_ = s.select();
     }
     for (const fb::Param &p : s.params())

@@ -72,6 +72,8 @@ TfrmListArticle::TfrmListArticle(CatalogueServices &services, bool selection, QW
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->setWordWrap(false);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->installEventFilter(this);
     grid_->setModel(&proxy_);
@@ -174,15 +176,16 @@ void TfrmListArticle::setQuery(ArticleListQuery value, int idArt)
     value_ = std::move(value);
     const QString select = value_.select();
     if (!query_ || select != select_) {
-        proxy_.setSourceModel(nullptr);
-        model_.reset();
-        query_ =
+        // straight from the old model to the new one: the grid keeps its columns
+        auto query =
             std::make_unique<ListQuery>(s_.dm.connection(), select, listColumns(),
                                         value_.isOrdered() ? ArticleListQuery::sortKeys() : std::vector<ListSortKey>{},
                                         QStringList{QStringLiteral("ID_ART")});
-        model_ = std::make_unique<ListModel>(*query_);
-        model_->setBatchSize(100);
-        proxy_.setSourceModel(model_.get());
+        auto model = std::make_unique<ListModel>(*query);
+        model->setBatchSize(100);
+        proxy_.setSourceModel(model.get());
+        model_ = std::move(model);
+        query_ = std::move(query);
         grid_->setColumnHidden(ColId, true);
         select_ = select;
     }

@@ -112,6 +112,9 @@ TEST_F(FindArt, StoredLayoutsApplyAsFarAsTheyGo)
                row(3, u"REF"_s, u"Référence"_s)});
     auto f = open();
     EXPECT_EQ(shown(*f), (QStringList{u"DESIG"_s, u"P_VENTE"_s, u"REF"_s}));
+    type(*f, u"ca"_s);
+    EXPECT_EQ(shown(*f), (QStringList{u"DESIG"_s, u"P_VENTE"_s, u"REF"_s})); // searching keeps it
+    f->edSearch()->clear();
     QStringList titles;
     for (const FieldTitle &w : f->workingList())
         titles << w.title;
