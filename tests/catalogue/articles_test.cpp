@@ -199,6 +199,20 @@ TEST_F(ArticleRules, Save)
          [picture30](ArticleRules &t, const SaveResult &r) {
              EXPECT_EQ(t.db().text(u"SELECT IMAGE_NAME FROM FART WHERE ID_ART=%1"_s.arg(r.idArt)), picture30);
          }},
+        {"a picture name of 31 characters: refused, nothing written",
+         {},
+         [picture30](ArticleRules &t) {
+             ArticleRecord r = t.fresh(u"4444"_s);
+             r.imageName = u"x"_s + picture30;
+             r.image = PictureBytes();
+             return r;
+         },
+         true,
+         {},
+         false,
+         {u"Le nom du fichier image est trop long !"_s},
+         ArticleField::None,
+         [](ArticleRules &t, const SaveResult &) { EXPECT_EQ(t.count(u"FART"_s), 1); }},
         {"an article deleted elsewhere meanwhile: told, nothing written",
          [](ArticleRules &t) { t.db().exec(u"DELETE FROM FART WHERE ID_ART=1"_s); },
          [](ArticleRules &t) {
