@@ -48,6 +48,13 @@ TEST_F(CatalogueFromTheCounter, FamilyArticlePickerSearchAndTicket)
     for (const char *entry : {"mnFindArt", "mnArticles", "mnFamilles"})
         EXPECT_TRUE(screen->menuAction(QString::fromUtf8(entry))->isEnabled()) << entry;
     EXPECT_TRUE(child<QPushButton>("btnChercher")->isEnabled());
+    bool searchOpened = false;
+    WhenModal(u"frmFindArt"_s, [&](QWidget *w) {
+        searchOpened = true;
+        static_cast<QDialog *>(w)->reject();
+    });
+    child<QPushButton>("btnChercher")->click(); // the large button opens the search too
+    EXPECT_TRUE(searchOpened);
 
     // "Familles articles": a new family through the list and its record window
     WhenModal(u"frmListTable"_s, [](QWidget *w) {
