@@ -9,6 +9,11 @@
 # --rebuild builds the shops again; --quick runs fewer repetitions; --list
 # runs bench_list instead (the list model on the large shop); --takings runs
 # bench_takings (the till recap and its printouts on the large shop).
+#   scripts/bench.sh --catalogue [--quick] [Google Benchmark options]
+# --rebuild builds the shops again; --quick runs fewer repetitions; --list
+# runs bench_list instead (the list model on the large shop); --catalogue runs
+# bench_catalogue (the article list, the article search, the record form and
+# the in-use check on the large shop).
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,6 +28,12 @@ if [ "$1" = --takings ]; then
   shift
   cmake --build "$BUILD" --target bench_takings
   exec "$BUILD/bench/takings/bench_takings" "$@"
+
+fi
+if [ "$1" = --catalogue ]; then
+  shift
+  cmake --build "$BUILD" --target bench_catalogue
+  exec "$BUILD/bench/catalogue/bench_catalogue" "$@"
 fi
 cmake --build "$BUILD" --target bench_till
 exec "$BUILD/bench/till/bench_till" "$@"

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/catalogue_menu.h"
 #include "app/splash.h"
 #include "app/startup.h"
 #include "app/till_wiring.h"
@@ -177,6 +178,9 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
                                settings.oskProgram, takingsOutput},
                  &screen);
     });
+    // catalogue: the article search, the articles and their families
+    CatalogueServices catalogue{dm, identity, settings, ini, clock, folders.program, VersionString()};
+    WireCatalogue(screen, catalogue);
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches

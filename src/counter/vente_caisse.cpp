@@ -438,6 +438,9 @@ void TfrmVente_Caisse::setMenuHandler(const QString &entryName, std::function<vo
     // the about button opens what its menu entry opens
     if (entryName.compare(QStringLiteral("mnAPropos"), Qt::CaseInsensitive) == 0)
         btnAPropos->setEnabled(true);
+    // and the large "F3 Chercher" button what the article search's entry opens
+    if (entryName.compare(QStringLiteral("mnFindArt"), Qt::CaseInsensitive) == 0)
+        btnChercher->setEnabled(true);
 }
 
 void TfrmVente_Caisse::runMenuEntry(const QString &entryName)
@@ -481,6 +484,11 @@ void TfrmVente_Caisse::wireCommands()
          [this] {
              pressFeedback(btnAPropos);
              runMenuEntry(QStringLiteral("mnAPropos"));
+         }},
+        {u"btnChercher",
+         [this] {
+             pressFeedback(btnChercher);
+             runMenuEntry(QStringLiteral("mnFindArt"));
          }},
         {u"btnQuitter",
          [this] {
@@ -532,6 +540,7 @@ void TfrmVente_Caisse::wireCommands()
     }
     // opened from the application, enabled once its window is wired
     btnAPropos->setEnabled(menuHandlers_.contains(QStringLiteral("MNAPROPOS")));
+    btnChercher->setEnabled(menuHandlers_.contains(QStringLiteral("MNFINDART")));
 
     connect(grdTilo->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
         if (cur.isValid() && cur.row() != model_.ticket().selected())

@@ -534,19 +534,24 @@ QString TDM::ArticleDesignation(int idArt)
     return desig;
 }
 
+// Lines of tickets and purchases, stock movements, the lines of every document
+// of the shared back-office product and opening stocks: an article any of them
+// names stays. One statement that stops at the first table naming it.
 bool TDM::ArticleIsUsed(int idArt)
 {
-    for (const char16_t *table : {u"FDET_CS", u"FDET_H", u"MVT_STK"}) {
-        auto st = MARVEK_.prepare(QStringLiteral("SELECT COUNT(ID_ART) AS NBRE FROM ") + QString::fromUtf16(table) +
-                                  QStringLiteral(" WHERE ID_ART=:ID_ART"));
-        st->setInt(QStringLiteral("ID_ART"), idArt);
-        st->executeAndFetch();
-        const qint64 count = st->getInt(QStringLiteral("NBRE"));
-        st->close();
-        if (count > 0)
-            return true;
-    }
-    return false;
+    static const QString sql = [] {
+        QString s = QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE ");
+        const char16_t *tables[] = {u"FDET_CS", u"FDET_H",     u"MVT_STK", u"FDET",        u"FDET_L",
+                                    u"FDET_P",  u"FDET_PC",    u"FDET_C",  u"FDET_DP",     u"FDET_C_CLT",
+                                    u"FDET_AF", u"FDET_AF_FR", u"FDET_TR", u"FDET_TR_ATT", u"T_STK_INIT"};
+        for (const char16_t *t : tables) {
+            if (t != tables[0])
+                s += QStringLiteral(" OR ");
+            s += QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE ID_ART=:ID_ART)").arg(QString::fromUtf16(t));
+        }
+        return s;
+    }();
+    return MARVEK_.value<qint64>(sql, {{QStringLiteral("ID_ART"), idArt}}).has_value();
 }
 
 // Follows on from the last five characters of the greatest code, whatever its

@@ -91,7 +91,8 @@ public:
     // QTE_HA - QTE_VENTE + QTE_STK of GET_QTE_STK (nulls count as 0).
     Money StockAtDate(int idArt, const QDate &date);
     QString ArticleDesignation(int idArt); // "??????" when unknown
-    bool ArticleIsUsed(int idArt);         // in ticket lines, purchase lines or stock movements
+    // In ticket or purchase lines, stock movements, back-office document lines or opening stocks.
+    bool ArticleIsUsed(int idArt);
     // Indices on the tables every scan reads (extra barcodes, quantity bands,
     // promotions), made where an older database lacks them. Never throws: a
     // missing index costs speed only.

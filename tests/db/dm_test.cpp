@@ -451,11 +451,16 @@ TEST_F(DataModuleTest, ArticleLookups)
                   u"INSERT INTO FART (ID_ART, DESIG) VALUES (5, 'Neuf')"_s,
                   u"INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 2, 1)"_s,
                   u"INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 3, 1)"_s,
-                  u"INSERT INTO MVT_STK (ID_MVT, ID_ART, SENS, QTE) VALUES (1, 4, 1, 1)"_s});
+                  u"INSERT INTO MVT_STK (ID_MVT, ID_ART, SENS, QTE) VALUES (1, 4, 1, 1)"_s,
+                  u"INSERT INTO FART (ID_ART, DESIG) VALUES (6, 'Farine')"_s,
+                  u"INSERT INTO FART (ID_ART, DESIG) VALUES (7, 'Huile')"_s,
+                  u"INSERT INTO FDET_P (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 6, 1)"_s,
+                  u"INSERT INTO T_STK_INIT (ID_ART, QTE) VALUES (7, 12)"_s});
     connectModule();
     EXPECT_EQ(dm_->ArticleDesignation(1), u"Café moulu 250 g"_s);
     EXPECT_EQ(dm_->ArticleDesignation(99), u"??????"_s);
-    const std::pair<int, bool> used[] = {{1, false}, {2, true}, {3, true}, {4, true}, {5, false}, {99, false}};
+    const std::pair<int, bool> used[] = {{1, false}, {2, true}, {3, true}, {4, true},
+                                         {5, false}, {6, true}, {7, true}, {99, false}};
     for (const auto &[article, expected] : used)
         EXPECT_EQ(dm_->ArticleIsUsed(article), expected) << article;
 }
