@@ -15,6 +15,7 @@
 #include "users/identity.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -46,6 +47,13 @@ template <class W> void OnModal(const QString &name, std::function<void(W &)> st
         auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
         if (w && w->objectName() == name && w->isVisible()) {
             step(*w);
+            // a step that leaves its window open fails the test instead of hanging it
+            QTimer::singleShot(20000, w, [w, name] {
+                if (!w->isVisible())
+                    return;
+                ADD_FAILURE() << "the window " << name.toStdString() << " was left open";
+                w->done(QDialog::Rejected);
+            });
             return;
         }
         if (triesLeft <= 0) {
