@@ -5,8 +5,10 @@
 # through bare fbclient, their ratio, and how each cost grows with the shop.
 #   scripts/bench.sh [--rebuild] [--quick] [--shops=S,M,L] [Google Benchmark options]
 #   scripts/bench.sh --list [--quick] [Google Benchmark options]
+#   scripts/bench.sh --parties [--quick] [Google Benchmark options]
 # --rebuild builds the shops again; --quick runs fewer repetitions; --list
-# runs bench_list instead (the list model on the large shop).
+# runs bench_list instead (the list model on the large shop); --parties runs
+# bench_parties (the customer list, its filter, deletion check and listing).
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,6 +18,11 @@ if [ "$1" = --list ]; then
   shift
   cmake --build "$BUILD" --target bench_list
   exec "$BUILD/bench/list/bench_list" "$@"
+fi
+if [ "$1" = --parties ]; then
+  shift
+  cmake --build "$BUILD" --target bench_parties
+  exec "$BUILD/bench/parties/bench_parties" "$@"
 fi
 cmake --build "$BUILD" --target bench_till
 exec "$BUILD/bench/till/bench_till" "$@"
