@@ -4,36 +4,26 @@
 # prints for each operation the median of the till, the median of the same SQL
 # through bare fbclient, their ratio, and how each cost grows with the shop.
 #   scripts/bench.sh [--rebuild] [--quick] [--shops=S,M,L] [Google Benchmark options]
-#   scripts/bench.sh --list [--quick] [Google Benchmark options]
-#   scripts/bench.sh --takings [--quick] [Google Benchmark options]
-# --rebuild builds the shops again; --quick runs fewer repetitions; --list
-# runs bench_list instead (the list model on the large shop); --takings runs
-# bench_takings (the till recap and its printouts on the large shop).
-#   scripts/bench.sh --catalogue [--quick] [Google Benchmark options]
-# --rebuild builds the shops again; --quick runs fewer repetitions; --list
-# runs bench_list instead (the list model on the large shop); --catalogue runs
-# bench_catalogue (the article list, the article search, the record form and
-# the in-use check on the large shop).
+#   scripts/bench.sh --NAME [--quick] [Google Benchmark options]
+# --rebuild builds the shops again; --quick runs fewer repetitions. --NAME runs
+# bench_NAME instead, on the large shop:
+#   --list       the list model
+#   --takings    the till recap and its printouts
+#   --catalogue  the article list, the article search, the record form and the in-use check
+#   --parties    the customer list, its filter, deletion check and listing
+#   --layout     the receipt layout editor: loading, preview of the last ticket, saving
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 BUILD="${TILO_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTILO_BUILD_TESTS=OFF >/dev/null
-if [ "$1" = --list ]; then
+case "$1" in
+--list | --takings | --catalogue | --parties | --layout)
+  name="${1#--}"
   shift
-  cmake --build "$BUILD" --target bench_list
-  exec "$BUILD/bench/list/bench_list" "$@"
-fi
-if [ "$1" = --takings ]; then
-  shift
-  cmake --build "$BUILD" --target bench_takings
-  exec "$BUILD/bench/takings/bench_takings" "$@"
-
-fi
-if [ "$1" = --catalogue ]; then
-  shift
-  cmake --build "$BUILD" --target bench_catalogue
-  exec "$BUILD/bench/catalogue/bench_catalogue" "$@"
-fi
+  cmake --build "$BUILD" --target "bench_$name"
+  exec "$BUILD/bench/$name/bench_$name" "$@"
+  ;;
+esac
 cmake --build "$BUILD" --target bench_till
 exec "$BUILD/bench/till/bench_till" "$@"

@@ -12,6 +12,8 @@
 #include "global/messages.h"
 #include "global/regional.h"
 #include "global/settings.h"
+#include "parties/listclient.h"
+#include "parties/listfour.h"
 #include "platform/instance_guard.h"
 #include "platform/server_clock.h"
 #include "platform/termination_signals.h"
@@ -181,6 +183,11 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     // catalogue: the article search, the articles and their families
     CatalogueServices catalogue{dm, identity, settings, ini, clock, folders.program, VersionString()};
     WireCatalogue(screen, catalogue);
+    // customers and suppliers; the windows of other subsystems that pick one
+    // take MakeCustomerPicker(parties) / MakeSupplierPicker(parties)
+    PartiesServices parties{dm, identity, settings, ini, folders.program, clock};
+    screen.setMenuHandler(QStringLiteral("mnClient"), [&parties, &screen] { OpenCustomerList(parties, &screen); });
+    screen.setMenuHandler(QStringLiteral("mnFour"), [&parties, &screen] { OpenSupplierList(parties, &screen); });
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches

@@ -1,0 +1,5 @@
+#include "parties/four.h"
+
+TfrmFour::TfrmFour(PartiesServices &services, QWidget *parent) : PartyFormWindow(services, Suppliers(), parent)
+{
+}
