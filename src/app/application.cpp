@@ -5,6 +5,7 @@
 #include "app/version.h"
 #include "checkout/receipt_output.h"
 #include "checkout/reglement.h"
+#include "checkout/report.h"
 #include "counter/vente_caisse.h"
 #include "db/dm.h"
 #include "global/app_paths.h"
@@ -167,6 +168,7 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     screen.setPaymentHandler([&receiptOutput](TfrmVente_Caisse &s, QString *recordedNumber) {
         return RunPayment(s, recordedNumber, receiptOutput);
     });
+    InstallReceiptLayoutEditor(screen); // "Mise en page du ticket"
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches

@@ -164,3 +164,41 @@ ApplyRowsResult ApplyReportRows(ReportLayout &layout, const std::vector<ReportRo
     }
     return result;
 }
+
+QString ReportRowsFault(const ReportLayout &builtIn, const std::vector<ReportRow> &rows)
+{
+    const QString key = ReportLayoutKey(builtIn);
+    std::vector<const ReportRow *> mine;
+    for (const ReportRow &r : rows)
+        if (r.reportName.trimmed().toUpper() == key && builtIn.control(r.compName.trimmed()))
+            mine.push_back(&r);
+    for (const ReportRow *r : mine) {
+        const QString name = builtIn.control(r->compName.trimmed())->name;
+        if ((r->pWidth && *r->pWidth < 1) || (r->pHeight && *r->pHeight < 1))
+            return QStringLiteral("%1 : taille nulle").arg(name);
+        for (const std::optional<int> &m : {r->tMargin, r->lMargin, r->rMargin, r->bMargin})
+            if (m && *m < 0)
+                return QStringLiteral("%1 : marge négative").arg(name);
+        if (builtIn.control(name)->isText() && r->fSize &&
+            (*r->fSize < kMinRowFontPoints || *r->fSize > kMaxRowFontPoints))
+            return QStringLiteral("%1 : police de %2 points").arg(name).arg(*r->fSize);
+    }
+    // the places once applied: margins change the room of every band
+    ReportLayout applied = builtIn;
+    std::vector<ReportRow> own;
+    own.reserve(mine.size());
+    for (const ReportRow *r : mine)
+        own.push_back(*r);
+    ApplyReportRows(applied, own);
+    for (const ReportRow *r : mine) {
+        const ReportControl &c = *applied.control(r->compName.trimmed());
+        const BandDef *band = applied.band(c.band);
+        if (!band)
+            continue;
+        const double right = applied.bandWidth(*band) + kBandOverhangPx;
+        const double bottom = band->height + kBandOverhangPx;
+        if (c.left < 0 || c.top < 0 || c.left + c.width > right || c.top + c.height > bottom)
+            return QStringLiteral("%1 : hors du papier ou de sa bande").arg(c.name);
+    }
+    return {};
+}

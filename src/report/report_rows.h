@@ -52,3 +52,17 @@ struct ApplyRowsResult {
 // Margins come from the first row that has them. A control without a row
 // keeps its built-in place.
 ApplyRowsResult ApplyReportRows(ReportLayout &layout, const std::vector<ReportRow> &rows);
+
+// Fonts a saved layout may give a text, in points.
+inline constexpr int kMinRowFontPoints = 4;
+inline constexpr int kMaxRowFontPoints = 72;
+// Room an element may take beyond its band: the built-in layouts overhang
+// by a pixel here and there, and a position of 0 is stored as 1.
+inline constexpr double kBandOverhangPx = 1;
+
+// What would make the saved rows of a layout print badly, in French; empty
+// when they fit. Every element the rows name must keep a size of at least one
+// pixel and stay on the paper and inside its band (margins included), and a
+// text's font must be 4 to 72 points. Rows naming no element, or of another
+// layout, are left out.
+QString ReportRowsFault(const ReportLayout &builtIn, const std::vector<ReportRow> &rows);
