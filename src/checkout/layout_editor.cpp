@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -55,7 +56,7 @@ QString boundText(double px, bool upper)
 {
     const double hundredths = PxToMm(px) * 100;
     const double cut = upper ? std::floor(hundredths + 1e-6) : std::ceil(hundredths - 1e-6);
-    return QString::asprintf("%.2f", cut / 100);
+    return QString::asprintf("%.2f", cut == 0 ? 0.0 : cut / 100); // never "-0.00"
 }
 
 } // namespace
@@ -381,27 +382,50 @@ bool LayoutEditor::setFont(const QString &family, int points)
     return record();
 }
 
+// Stacking counts inside a band: `arrange` gets the band's elements in order
+// and gives them back in their new order, in the same places of the layout.
+void LayoutEditor::rearrange(const QString &band, const std::function<void(std::vector<ReportControl> &)> &arrange)
+{
+    std::vector<std::size_t> places;
+    std::vector<ReportControl> members;
+    for (std::size_t i = 0; i < layout_.controls.size(); ++i)
+        if (layout_.controls[i].band.compare(band, Qt::CaseInsensitive) == 0) {
+            places.push_back(i);
+            members.push_back(layout_.controls[i]);
+        }
+    arrange(members);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        layout_.controls[places[i]] = std::move(members[i]);
+}
+
 bool LayoutEditor::bringToFront()
 {
-    if (!selected())
+    const ReportControl *c = selected();
+    if (!c)
         return false;
-    auto it = std::find_if(layout_.controls.begin(), layout_.controls.end(),
-                           [this](const ReportControl &c) { return c.name == selected_; });
-    std::rotate(it, it + 1, layout_.controls.end());
+    rearrange(c->band, [this](std::vector<ReportControl> &m) {
+        auto it = std::find_if(m.begin(), m.end(), [this](const ReportControl &e) { return e.name == selected_; });
+        std::rotate(it, it + 1, m.end());
+    });
     mergeKey_.clear();
     return record();
 }
 
 bool LayoutEditor::sendToBack()
 {
-    if (!selected())
+    const ReportControl *c = selected();
+    if (!c)
         return false;
-    auto it = std::find_if(layout_.controls.begin(), layout_.controls.end(),
-                           [this](const ReportControl &c) { return c.name == selected_; });
-    std::rotate(layout_.controls.begin(), it, it + 1);
-    // shapes stay behind the texts
-    std::stable_partition(layout_.controls.begin(), layout_.controls.end(),
-                          [](const ReportControl &c) { return c.kind == ControlKind::Shape; });
+    rearrange(c->band, [this](std::vector<ReportControl> &m) {
+        auto it = std::find_if(m.begin(), m.end(), [this](const ReportControl &e) { return e.name == selected_; });
+        std::rotate(m.begin(), it, it + 1);
+    });
+    // shapes stay behind the texts, in every band
+    for (const BandDef &b : layout_.bands)
+        rearrange(b.name, [](std::vector<ReportControl> &m) {
+            std::stable_partition(m.begin(), m.end(),
+                                  [](const ReportControl &e) { return e.kind == ControlKind::Shape; });
+        });
     mergeKey_.clear();
     return record();
 }

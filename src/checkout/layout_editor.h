@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class TDM;
@@ -100,6 +101,7 @@ private:
     bool apply(const QRectF &r, const QString &mergeKey = {});
     bool record(const QString &mergeKey = {});
     void restore(std::size_t index);
+    void rearrange(const QString &band, const std::function<void(std::vector<ReportControl> &)> &arrange);
 
     TDM &dm_;
     ReportLayout layout_;

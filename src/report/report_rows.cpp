@@ -131,10 +131,11 @@ ApplyRowsResult ApplyReportRows(ReportLayout &layout, const std::vector<ReportRo
             continue;
         }
         ++result.applied;
+        // a place of 1 was stored for 1 or less: an element built at 0 stays there
         if (r.pLeft)
-            c->left = *r.pLeft;
+            c->left = *r.pLeft == 1 && c->left < 1 ? c->left : *r.pLeft;
         if (r.pTop)
-            c->top = *r.pTop;
+            c->top = *r.pTop == 1 && c->top < 1 ? c->top : *r.pTop;
         if (r.pHeight)
             c->height = *r.pHeight;
         if (r.pWidth)
@@ -195,8 +196,9 @@ QString ReportRowsFault(const ReportLayout &builtIn, const std::vector<ReportRow
         const BandDef *band = applied.band(c.band);
         if (!band)
             continue;
-        const double right = applied.bandWidth(*band) + kBandOverhangPx;
-        const double bottom = band->height + kBandOverhangPx;
+        const ReportControl &own = *builtIn.control(c.name);
+        const double right = std::max(applied.bandWidth(*band), own.left + own.width) + kBandOverhangPx;
+        const double bottom = std::max(band->height, own.top + own.height) + kBandOverhangPx;
         if (c.left < 0 || c.top < 0 || c.left + c.width > right || c.top + c.height > bottom)
             return QStringLiteral("%1 : hors du papier ou de sa bande").arg(c.name);
     }
