@@ -845,6 +845,15 @@ void TfrmReport::keyPressEvent(QKeyEvent *e)
         keyStep(Qt::Key(e->key()), e->modifiers());
         return;
     }
+    // the menu's shortcuts, when the window is not the active one
+    if (e->matches(QKeySequence::Undo)) {
+        undo();
+        return;
+    }
+    if (e->matches(QKeySequence::Redo) || e->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+        redo();
+        return;
+    }
     QDialog::keyPressEvent(e);
 }
 
