@@ -5,8 +5,10 @@
 # through bare fbclient, their ratio, and how each cost grows with the shop.
 #   scripts/bench.sh [--rebuild] [--quick] [--shops=S,M,L] [Google Benchmark options]
 #   scripts/bench.sh --list [--quick] [Google Benchmark options]
+#   scripts/bench.sh --layout [--quick] [Google Benchmark options]
 # --rebuild builds the shops again; --quick runs fewer repetitions; --list
-# runs bench_list instead (the list model on the large shop).
+# runs bench_list instead (the list model on the large shop), --layout
+# bench_layout (the receipt layout editor on the large shop).
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,6 +18,11 @@ if [ "$1" = --list ]; then
   shift
   cmake --build "$BUILD" --target bench_list
   exec "$BUILD/bench/list/bench_list" "$@"
+fi
+if [ "$1" = --layout ]; then
+  shift
+  cmake --build "$BUILD" --target bench_layout
+  exec "$BUILD/bench/layout/bench_layout" "$@"
 fi
 cmake --build "$BUILD" --target bench_till
 exec "$BUILD/bench/till/bench_till" "$@"

@@ -186,19 +186,19 @@ QString ReportRowsFault(const ReportLayout &builtIn, const std::vector<ReportRow
     }
     // the places once applied: margins change the room of every band
     ReportLayout applied = builtIn;
-    std::vector<ReportRow> own;
-    own.reserve(mine.size());
+    std::vector<ReportRow> ownRows;
+    ownRows.reserve(mine.size());
     for (const ReportRow *r : mine)
-        own.push_back(*r);
-    ApplyReportRows(applied, own);
+        ownRows.push_back(*r);
+    ApplyReportRows(applied, ownRows);
     for (const ReportRow *r : mine) {
         const ReportControl &c = *applied.control(r->compName.trimmed());
         const BandDef *band = applied.band(c.band);
         if (!band)
             continue;
-        const ReportControl &own = *builtIn.control(c.name);
-        const double right = std::max(applied.bandWidth(*band), own.left + own.width) + kBandOverhangPx;
-        const double bottom = std::max(band->height, own.top + own.height) + kBandOverhangPx;
+        const ReportControl &built = *builtIn.control(c.name);
+        const double right = std::max(applied.bandWidth(*band), built.left + built.width) + kBandOverhangPx;
+        const double bottom = std::max(band->height, built.top + built.height) + kBandOverhangPx;
         if (c.left < 0 || c.top < 0 || c.left + c.width > right || c.top + c.height > bottom)
             return QStringLiteral("%1 : hors du papier ou de sa bande").arg(c.name);
     }

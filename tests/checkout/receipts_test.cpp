@@ -450,8 +450,9 @@ TEST_F(ReceiptTest, SavedLayoutsPrintWhereTheyWereSaved)
             const ReportPage &p = doc.page(1);
             EXPECT_EQ(inBand(p, r.thanks, "QRShape17", 0), merci.translated(0, c.merciShift));
             EXPECT_EQ(inBand(p, "ldbDesig", "dbQte", r.qteTop), desig.adjusted(0, 0, c.desigWider, 0));
-            if (r.model == ReceiptModel::Model1)
+            if (r.model == ReceiptModel::Model1) {
                 EXPECT_DOUBLE_EQ(p.text(QStringLiteral("lIdFact"))->rect.top(), c.libs ? 169 : 169 - 74);
+            }
             EXPECT_TRUE(doc.errors.isEmpty()) << doc.errors.join(u'|').toStdString();
         }
 
