@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -405,6 +406,7 @@ TEST_F(SaleEndToEnd, ReceiptLayoutFromTheMenuToThePrintedTicket)
 
         TestDir shots;
         const QString keep = qEnvironmentVariable("TILO_SCREENSHOT_DIR");
+        w.findChild<QScrollArea *>(QStringLiteral("sbReport"))->ensureWidgetVisible(merci, 50, 120);
         w.grab().save((keep.isEmpty() ? shots.path() : keep + u'/') + QStringLiteral("report-editor.png"));
 
         // saved; a change after it is asked about at closing, and let go
