@@ -4,6 +4,7 @@
 // the payment window their own output, so nothing reaches a real printer and
 // no preview waits for a click.
 
+#include "checkout/receipts.h"
 #include "report/report_page.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ public:
     virtual bool print(const ReportDocument &doc, QString *error);
     // Shows the pages in TfrmPreview and returns once the window is closed.
     virtual void preview(const ReportDocument &doc, IniFile &ini, QWidget *parent);
+
+    // A saved layout that cannot print is told once while the output lives.
+    SavedLayoutNotice layoutNotice;
 };
 
 // Sends a receipt to the printer, or to the preview when asked or when

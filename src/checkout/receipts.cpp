@@ -1,9 +1,12 @@
 #include "checkout/receipts.h"
 
 #include "db/firebird/fb.h"
+#include "global/messages.h"
 #include "report/report_units.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -17,6 +20,12 @@ const QString kLinesSql =
     QStringLiteral("SELECT ID_FACT, NUM, A.ID_ART,        QTE, DESIG, A.P_UNIT FROM FDET_CS A LEFT JOIN FART B ON "
                    "A.ID_ART=B.ID_ART WHERE ID_FACT=:ID_FACT ORDER BY NUM");
 const QString kRowsSql = QStringLiteral("SELECT * FROM REPORT WHERE REPORTNAME=:REPORTNAME");
+const QString kTicketSql = QStringLiteral(
+    "SELECT A.ID_FACT, A.ID_CAISSE, A.ID_VENDOR, A.ID_CLIENT, A.NO_CHQ, A.MT_CHQ, A.MT_ESP, A.MT_REM, B.USER_ID "
+    "FROM FENT_CS A LEFT JOIN T_VENDORS B ON A.ID_VENDOR=B.ID_VENDOR WHERE A.ID_FACT=:ID_FACT");
+const QString kCustomerSql = QStringLiteral("SELECT NOM, NB_POINT FROM FCL WHERE ID_CLIENT=:ID_CLIENT");
+const QString kTicketGeneratorSql = QStringLiteral("SELECT GEN_ID(GEN_ID_FENT_CS, 0) FROM RDB$DATABASE");
+const QString kLastTicketSql = QStringLiteral("SELECT MAX(ID_FACT) FROM FENT_CS WHERE ID_FACT>=:LOW");
 
 ReportFont arial(int px, bool bold = false, bool italic = false, bool underline = false)
 {
@@ -138,12 +147,6 @@ void fitToControls(ReportContext &ctx, const QString &band)
     for (const ReportControl &c : ctx.layout().controls)
         if (c.visible && c.band.compare(band, Qt::CaseInsensitive) == 0)
             b.height = std::max(b.height, c.top + c.height);
-}
-
-void moveBy(ReportContext &ctx, const QString &name, double dy)
-{
-    ReportControl &c = ctx.control(name);
-    c.top += dy;
 }
 
 void showIf(ReportContext &ctx, std::initializer_list<const char16_t *> names, bool visible)
@@ -308,15 +311,15 @@ TableDataSource LoadReceiptLines(fb::Connection &db, qint64 idFact)
 {
     TableDataSource out(QStringList{QStringLiteral("ID_FACT"), QStringLiteral("NUM"), QStringLiteral("ID_ART"),
                                     QStringLiteral("QTE"), QStringLiteral("DESIG"), QStringLiteral("P_UNIT")});
-    auto q = db.prepare(kLinesSql);
-    q->setInt(QStringLiteral("ID_FACT"), idFact);
-    q->execute();
-    while (q->next()) {
-        const QString desig = q->getString(QStringLiteral("DESIG"));
-        out.addRow({q->getInt(QStringLiteral("ID_FACT")), q->getInt(QStringLiteral("NUM")),
-                    q->getInt(QStringLiteral("ID_ART")), q->getMoney(QStringLiteral("QTE")),
-                    q->isNull(QStringLiteral("DESIG")) ? ReportValue() : ReportValue(desig),
-                    q->getMoney(QStringLiteral("P_UNIT"))});
+    auto q = db.cached(kLinesSql);
+    q.setInt(QStringLiteral("ID_FACT"), idFact);
+    q.execute();
+    while (q.next()) {
+        const QString desig = q.getString(QStringLiteral("DESIG"));
+        out.addRow({q.getInt(QStringLiteral("ID_FACT")), q.getInt(QStringLiteral("NUM")),
+                    q.getInt(QStringLiteral("ID_ART")), q.getMoney(QStringLiteral("QTE")),
+                    q.isNull(QStringLiteral("DESIG")) ? ReportValue() : ReportValue(desig),
+                    q.getMoney(QStringLiteral("P_UNIT"))});
     }
     return out;
 }
@@ -324,25 +327,25 @@ TableDataSource LoadReceiptLines(fb::Connection &db, qint64 idFact)
 std::vector<ReportRow> LoadReportRows(fb::Connection &db, const QString &layoutKey)
 {
     std::vector<ReportRow> rows;
-    auto q = db.prepare(kRowsSql);
-    q->setString(QStringLiteral("REPORTNAME"), layoutKey);
-    q->execute();
+    auto q = db.cached(kRowsSql);
+    q.setString(QStringLiteral("REPORTNAME"), layoutKey);
+    q.execute();
     auto integer = [&](const char16_t *col) -> std::optional<int> {
         const QString c = QString::fromUtf16(col);
-        if (q->isNull(c))
+        if (q.isNull(c))
             return std::nullopt;
-        return int(q->getInt(c));
+        return int(q.getInt(c));
     };
     auto text = [&](const char16_t *col) -> std::optional<QString> {
         const QString c = QString::fromUtf16(col);
-        if (q->isNull(c))
+        if (q.isNull(c))
             return std::nullopt;
-        return q->getString(c);
+        return q.getString(c);
     };
-    while (q->next()) {
+    while (q.next()) {
         ReportRow r;
-        r.reportName = q->getString(QStringLiteral("REPORTNAME")).trimmed();
-        r.compName = q->getString(QStringLiteral("COMPNAME")).trimmed();
+        r.reportName = q.getString(QStringLiteral("REPORTNAME")).trimmed();
+        r.compName = q.getString(QStringLiteral("COMPNAME")).trimmed();
         r.pLeft = integer(u"PLEFT");
         r.pTop = integer(u"PTOP");
         r.pHeight = integer(u"PHEIGHT");
@@ -368,7 +371,7 @@ std::vector<ReportRow> LoadReportRows(fb::Connection &db, const QString &layoutK
 
 ReceiptForm::ReceiptForm(ReceiptModel model, ReceiptValues values, ReceiptContext context, TableDataSource lines)
     : model_(model), v_(std::move(values)), c_(std::move(context)), lines_(std::move(lines)),
-      report_(ReceiptLayout(model))
+      builtIn_(ReceiptLayout(model)), report_(builtIn_)
 {
     report_.setDataSource(&lines_);
     report_.setNow(c_.now);
@@ -378,6 +381,27 @@ ReceiptForm::ReceiptForm(ReceiptModel model, ReceiptValues values, ReceiptContex
 void ReceiptForm::applySavedLayout(const std::vector<ReportRow> &rows)
 {
     ApplyReportRows(report_.layout(), rows);
+}
+
+void ReceiptForm::topByRule(ReportContext &ctx, const QString &name, double builtInRuleTop) const
+{
+    ReportControl &c = ctx.control(name);
+    c.top = std::max(0.0, c.top + builtInRuleTop - builtIn_.control(name)->top);
+}
+
+void ReceiptForm::moveUp(ReportContext &ctx, const QString &name, double by) const
+{
+    ReportControl &c = ctx.control(name);
+    c.top = std::max(0.0, c.top - by);
+}
+
+void ReceiptForm::widthByRule(ReportContext &ctx, const QString &name, double builtInRuleWidth) const
+{
+    ReportControl &c = ctx.control(name);
+    const double room = ctx.layout().bandWidth(ctx.band(c.band)) - c.left;
+    const double wanted = c.width + builtInRuleWidth - builtIn_.control(name)->width;
+    // never off the paper, never narrower than the layout made it
+    c.width = std::max(c.width, std::min(wanted, room));
 }
 
 // Texts of the title shared by the layouts that have them.
@@ -435,21 +459,19 @@ TfrmRptTicket::TfrmRptTicket(ReceiptValues values, ReceiptContext context, Table
             shrink = h1 + h2;
         else if (lib1.isEmpty()) {
             shrink = h1;
-            moveBy(ctx, QStringLiteral("lLib2"), -h1);
+            moveUp(ctx, QStringLiteral("lLib2"), h1);
         } else if (lib2.isEmpty())
             shrink = h2;
         ctx.band(T).height -= shrink;
         for (const char16_t *n : {u"lFact", u"lCaisse", u"lCaissier", u"lDate", u"lIdFact", u"lIdCaisse", u"lIdVendor",
                                   u"lDateTime", u"Lh_1"})
-            moveBy(ctx, QString::fromUtf16(n), -shrink);
+            moveUp(ctx, QString::fromUtf16(n), shrink);
+        // a saved layout may have put something further down than the rows that moved
+        fitToControls(ctx, T);
 
-        if (c_.printPv) {
-            ctx.setVisible(QStringLiteral("dbP_Unit"), true);
-            ctx.control(QStringLiteral("ldbDesig")).width = 115;
-        } else {
-            ctx.setVisible(QStringLiteral("dbP_Unit"), false);
-            ctx.control(QStringLiteral("ldbDesig")).width = 160;
-        }
+        // without the unit price the designation takes its room
+        ctx.setVisible(QStringLiteral("dbP_Unit"), c_.printPv);
+        widthByRule(ctx, QStringLiteral("ldbDesig"), c_.printPv ? 115 : 160);
         ReportControl &desig = ctx.control(QStringLiteral("ldbDesig"));
         desig.wordWrap = c_.lineReturn;
         desig.autoStretch = c_.lineReturn;
@@ -471,7 +493,7 @@ TfrmRptTicket::TfrmRptTicket(ReceiptValues values, ReceiptContext context, Table
                     {{u"lLib3"}, 185, 110}};
         for (const auto &row : tops)
             for (const char16_t *n : row.names)
-                ctx.control(QString::fromUtf16(n)).top = customer ? row.withCustomer : row.without;
+                topByRule(ctx, QString::fromUtf16(n), customer ? row.withCustomer : row.without);
         BandDef &summary = ctx.band(S);
         if (discount)
             summary.height = lib3.isEmpty() ? 195 : 237;
@@ -569,8 +591,157 @@ ReportDocument RenderReceipt(fb::Connection &db, ReceiptModel model, const Recei
                              const ReceiptContext &context)
 {
     auto form = MakeReceiptForm(model, values, context, LoadReceiptLines(db, values.idFact));
-    const std::vector<ReportRow> rows = LoadReportRows(db, ReportLayoutKey(form->report().layout()));
-    if (!rows.empty())
-        form->applySavedLayout(rows);
+    const SavedLayoutRows saved = LoadSavedLayoutRows(db, form->builtInLayout());
+    if (saved.refused) {
+        if (context.layoutNotice)
+            context.layoutNotice->refused();
+        else
+            ShowMessageWindow(kRefusedLayoutMessage, mkWarning, mbOKOnly);
+    } else if (!saved.rows.empty()) {
+        form->applySavedLayout(saved.rows);
+    }
     return form->run();
+}
+
+ReportDocument RenderReceiptWithLayout(ReceiptModel model, const ReceiptValues &values, const ReceiptContext &context,
+                                       TableDataSource lines, const std::vector<ReportRow> &rows)
+{
+    auto form = MakeReceiptForm(model, values, context, std::move(lines));
+    form->applySavedLayout(rows);
+    return form->run();
+}
+
+std::optional<ReportDocument> PreviewReceiptLayout(fb::Connection &db, ReceiptModel model, ReceiptContext context,
+                                                   const std::vector<ReportRow> &rows, std::optional<qint64> idFact)
+{
+    if (!idFact)
+        idFact = LastRecordedTicket(db);
+    if (!idFact) {
+        SampleTicket sample = SampleReceiptTicket();
+        return RenderReceiptWithLayout(model, sample.values, context, std::move(sample.lines), rows);
+    }
+    const std::optional<RecordedTicket> ticket = ReadRecordedTicket(db, *idFact);
+    if (!ticket)
+        return std::nullopt;
+    context.vendorUserId = ticket->vendorUserId;
+    return RenderReceiptWithLayout(model, ReceiptValuesOf(*ticket), context, LoadReceiptLines(db, *idFact), rows);
+}
+
+// ---------------------------------------------------------------- saved layouts and recorded tickets
+
+void SavedLayoutNotice::refused()
+{
+    if (std::exchange(told_, true))
+        return;
+    ShowMessageWindow(kRefusedLayoutMessage, mkWarning, mbOKOnly);
+}
+
+SavedLayoutRows LoadSavedLayoutRows(fb::Connection &db, const ReportLayout &builtIn)
+{
+    SavedLayoutRows out;
+    try {
+        out.rows = LoadReportRows(db, ReportLayoutKey(builtIn));
+    } catch (const fb::Error &e) {
+        // a damaged table must not cost the receipt
+        out.refused = true;
+        out.fault = e.message();
+        return out;
+    }
+    out.fault = ReportRowsFault(builtIn, out.rows);
+    if (!out.fault.isEmpty()) {
+        out.refused = true;
+        out.rows.clear();
+    }
+    return out;
+}
+
+std::optional<RecordedTicket> ReadRecordedTicket(fb::Connection &db, qint64 idFact)
+{
+    RecordedTicket t;
+    {
+        auto q = db.cached(kTicketSql);
+        q.setInt(QStringLiteral("ID_FACT"), idFact);
+        if (!q.executeAndFetch())
+            return std::nullopt;
+        t.idFact = q.getInt(QStringLiteral("ID_FACT"));
+        t.idCaisse = q.getString(QStringLiteral("ID_CAISSE")).trimmed();
+        t.idVendor = int(q.getInt(QStringLiteral("ID_VENDOR")));
+        t.vendorUserId = q.getString(QStringLiteral("USER_ID")).trimmed();
+        bool ok = false;
+        const int client = q.getString(QStringLiteral("ID_CLIENT")).trimmed().toInt(&ok);
+        t.idClient = ok && client > 0 ? client : -1;
+        t.noChq = q.getString(QStringLiteral("NO_CHQ")).trimmed();
+        t.mtChq = q.getMoney(QStringLiteral("MT_CHQ"));
+        t.mtEsp = q.getMoney(QStringLiteral("MT_ESP"));
+        t.mtRem = q.getMoney(QStringLiteral("MT_REM"));
+    }
+    if (t.idClient > 0) {
+        auto c = db.cached(kCustomerSql);
+        c.setInt(QStringLiteral("ID_CLIENT"), t.idClient);
+        if (c.executeAndFetch()) {
+            t.customerName = c.getString(QStringLiteral("NOM")).trimmed();
+            t.customerPoints = c.getMoney(QStringLiteral("NB_POINT"));
+        }
+    }
+    return t;
+}
+
+std::optional<qint64> LastRecordedTicket(fb::Connection &db)
+{
+    // The key index is ascending: MAX over the whole table would read it
+    // whole. Ticket numbers come from the generator, so the last one lies
+    // just below its value; look in a widening range under it.
+    constexpr qint64 kLowest = std::numeric_limits<qint32>::min();
+    const qint64 top = db.value<qint64>(kTicketGeneratorSql).value_or(0);
+    for (qint64 window = 1024;; window *= 32) {
+        const qint64 low = std::max(kLowest, top - window);
+        if (const auto last = db.value<qint64>(kLastTicketSql, {{QStringLiteral("LOW"), low}}))
+            return last;
+        if (low == kLowest)
+            return std::nullopt;
+    }
+}
+
+ReceiptValues ReceiptValuesOf(const RecordedTicket &t)
+{
+    ReceiptValues v;
+    v.idFact = t.idFact;
+    v.idCaisse = t.idCaisse;
+    v.idVendor = t.idVendor;
+    v.noChq = t.noChq;
+    v.discount = t.mtRem;
+    v.customerName = t.customerName;
+    v.customerPoints = t.customerPoints;
+    // the recorded payment counts the discount in, on the notes first
+    Money rem = t.mtRem > Money() ? t.mtRem : Money();
+    const Money offNotes = std::min(rem, std::max(t.mtEsp, Money()));
+    v.mtEsp = t.mtEsp - offNotes;
+    rem -= offNotes;
+    v.mtChq = t.mtChq - std::min(rem, std::max(t.mtChq, Money()));
+    return v;
+}
+
+SampleTicket SampleReceiptTicket()
+{
+    SampleTicket s;
+    s.values.idFact = 1;
+    s.values.idCaisse = QStringLiteral("C01");
+    s.values.noChq = QStringLiteral("CHQ 000123");
+    s.values.mtChq = Money::fromUnits(100);
+    s.values.mtEsp = Money::fromUnits(500);
+    s.values.discount = Money::fromUnits(10);
+    s.values.customerName = QStringLiteral("CLIENT EXEMPLE");
+    s.values.customerPoints = Money::fromUnits(120);
+    s.lines = TableDataSource(QStringList{QStringLiteral("ID_FACT"), QStringLiteral("NUM"), QStringLiteral("ID_ART"),
+                                          QStringLiteral("QTE"), QStringLiteral("DESIG"), QStringLiteral("P_UNIT")});
+    const struct {
+        const char16_t *desig;
+        qint64 qte;
+        qint64 price;
+    } lines[] = {{u"Lait demi-écrémé 1 L", 2, 95}, {u"Pain de mie", 1, 120}, {u"Café moulu 250 g", 1, 310}};
+    qint64 num = 0;
+    for (const auto &l : lines)
+        s.lines.addRow(
+            {qint64(1), ++num, num, Money::fromUnits(l.qte), QString::fromUtf16(l.desig), Money::fromUnits(l.price)});
+    return s;
 }

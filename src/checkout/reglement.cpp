@@ -92,6 +92,7 @@ bool renderReceipt(const PaymentServices &s, const ReceiptValues &v, ReportDocum
     c.printPv = s.settings.printPv;
     c.lineReturn = s.settings.lineReturn;
     c.now = s.clock.now();
+    c.layoutNotice = &s.output.layoutNotice;
     QCoreApplication::processEvents();
     return GuardDb(s.dm.connection(),
                    [&] { doc = RenderReceipt(s.dm.connection(), ReceiptModelOf(s.settings.typeTicket), v, c); });

@@ -131,10 +131,11 @@ ApplyRowsResult ApplyReportRows(ReportLayout &layout, const std::vector<ReportRo
             continue;
         }
         ++result.applied;
+        // a place of 1 was stored for 1 or less: an element built at 0 stays there
         if (r.pLeft)
-            c->left = *r.pLeft;
+            c->left = *r.pLeft == 1 && c->left < 1 ? c->left : *r.pLeft;
         if (r.pTop)
-            c->top = *r.pTop;
+            c->top = *r.pTop == 1 && c->top < 1 ? c->top : *r.pTop;
         if (r.pHeight)
             c->height = *r.pHeight;
         if (r.pWidth)
@@ -163,4 +164,43 @@ ApplyRowsResult ApplyReportRows(ReportLayout &layout, const std::vector<ReportRo
             c->text = *r.caption; // VARCHAR: trailing blanks of a caption are meant
     }
     return result;
+}
+
+QString ReportRowsFault(const ReportLayout &builtIn, const std::vector<ReportRow> &rows)
+{
+    const QString key = ReportLayoutKey(builtIn);
+    std::vector<const ReportRow *> mine;
+    for (const ReportRow &r : rows)
+        if (r.reportName.trimmed().toUpper() == key && builtIn.control(r.compName.trimmed()))
+            mine.push_back(&r);
+    for (const ReportRow *r : mine) {
+        const QString name = builtIn.control(r->compName.trimmed())->name;
+        if ((r->pWidth && *r->pWidth < 1) || (r->pHeight && *r->pHeight < 1))
+            return QStringLiteral("%1 : taille nulle").arg(name);
+        for (const std::optional<int> &m : {r->tMargin, r->lMargin, r->rMargin, r->bMargin})
+            if (m && *m < 0)
+                return QStringLiteral("%1 : marge négative").arg(name);
+        if (builtIn.control(name)->isText() && r->fSize &&
+            (*r->fSize < kMinRowFontPoints || *r->fSize > kMaxRowFontPoints))
+            return QStringLiteral("%1 : police de %2 points").arg(name).arg(*r->fSize);
+    }
+    // the places once applied: margins change the room of every band
+    ReportLayout applied = builtIn;
+    std::vector<ReportRow> ownRows;
+    ownRows.reserve(mine.size());
+    for (const ReportRow *r : mine)
+        ownRows.push_back(*r);
+    ApplyReportRows(applied, ownRows);
+    for (const ReportRow *r : mine) {
+        const ReportControl &c = *applied.control(r->compName.trimmed());
+        const BandDef *band = applied.band(c.band);
+        if (!band)
+            continue;
+        const ReportControl &built = *builtIn.control(c.name);
+        const double right = std::max(applied.bandWidth(*band), built.left + built.width) + kBandOverhangPx;
+        const double bottom = std::max(band->height, built.top + built.height) + kBandOverhangPx;
+        if (c.left < 0 || c.top < 0 || c.left + c.width > right || c.top + c.height > bottom)
+            return QStringLiteral("%1 : hors du papier ou de sa bande").arg(c.name);
+    }
+    return {};
 }

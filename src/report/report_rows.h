@@ -48,7 +48,22 @@ struct ApplyRowsResult {
 };
 
 // Gives each control of the layout the saved values of its row (rows of
-// another REPORTNAME are ignored; NULL columns leave the built-in value).
+// another REPORTNAME are ignored; NULL columns leave the built-in value; a
+// left or top of 1, written for 1 or less, leaves a built-in 0 as it is).
 // Margins come from the first row that has them. A control without a row
 // keeps its built-in place.
 ApplyRowsResult ApplyReportRows(ReportLayout &layout, const std::vector<ReportRow> &rows);
+
+// Fonts a saved layout may give a text, in points.
+inline constexpr int kMinRowFontPoints = 4;
+inline constexpr int kMaxRowFontPoints = 72;
+// A position of 0 is stored as 1: an element may stand a pixel further.
+inline constexpr double kBandOverhangPx = 1;
+
+// What would make the saved rows of a layout print badly, in French; empty
+// when they fit. Every element the rows name must keep a size of at least one
+// pixel and stay on the paper and inside its band (margins included; as far
+// as its built-in place overhangs it, and a pixel more), and a text's font
+// must be 4 to 72 points. Rows naming no element, or of another layout, are
+// left out.
+QString ReportRowsFault(const ReportLayout &builtIn, const std::vector<ReportRow> &rows);

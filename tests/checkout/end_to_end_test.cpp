@@ -4,8 +4,10 @@
 // ticket.
 #include "app/till_wiring.h"
 #include "checkout/reglement.h"
+#include "checkout/report.h"
 #include "counter/vente_caisse.h"
 #include "global/money_edit.h"
+#include "report/preview.h"
 #include "report/report_page.h"
 #include "users/login.h"
 #include "users/password.h"
@@ -14,11 +16,17 @@
 #include "fixtures/temp_dir.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QTimer>
 
 namespace {
@@ -260,4 +268,157 @@ TEST_F(SaleEndToEnd, ASaleInDoubtIsSettledBeforeTheTicketIsPaidAgain)
     screen->btnValiderClick();
     EXPECT_TRUE(screen->ticketModel().ticket().isEmpty());
     EXPECT_EQ(sales(), 2);
+}
+
+namespace {
+
+// A mouse event as a hand gives it: `buttons` held, at `pos` of the widget.
+void Mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    const QPointF local(pos);
+    QMouseEvent e(type, local, w->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Where the element printed in the summary: from the summary's top line.
+QRectF InSummary(const ReportPage &p, const QString &control)
+{
+    const TextItem *t = p.text(control);
+    for (const PageItem &item : p.items)
+        if (const auto *s = std::get_if<ShapeItem>(&item); t && s && s->control == QStringLiteral("QRShape17"))
+            return t->rect.translated(0, -s->rect.top());
+    return {};
+}
+
+} // namespace
+
+TEST_F(SaleEndToEnd, ReceiptLayoutFromTheMenuToThePrintedTicket)
+{
+    article(1, "6130001000011", "Lait Candia 1 L", "95.00", "40");
+    customer(7, "C-0007", "Amina Haddad", "30.00");
+    pastTicket(901, 7, "190.00", "0", "0", QDate(2026, 3, 13));
+    db.exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, P_HA, PROMO) VALUES "
+                           "(901, 1, 1, 2, 95, 80, 0)"));
+    startTill();
+    InstallReceiptLayoutEditor(*screen);
+    auto *entry = screen->findChild<QAction *>(QStringLiteral("mnMEPTicket"));
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->isEnabled());
+
+    bool ran = false;
+    ReportDocument previewed;
+    WhenShown<TfrmReport>([&](TfrmReport &w) {
+        QApplication::setActiveWindow(&w);
+        auto *save = w.findChild<QPushButton *>(QStringLiteral("btnSave"));
+        auto *top = w.findChild<QLineEdit *>(QStringLiteral("edPTop"));
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(top->isEnabled());
+        EXPECT_EQ(w.editor().isLoaded(), false); // nothing until an entry is chosen
+
+        // the entry: its saved layout (none), the caption
+        auto *list = w.findChild<QComboBox *>(QStringLiteral("cmbReport"));
+        EXPECT_EQ(list->count(), 3);
+        emit list->activated(0);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Mise en page : Ticket de Caisse"));
+        QWidget *merci = w.elementImage(QStringLiteral("lMerci"));
+        ASSERT_TRUE(merci);
+        EXPECT_EQ(merci->size(), QSize(int(270 * w.zoom()), int(15 * w.zoom())));
+
+        // a click selects it; a drag moves it by what the mouse moved, at the page's zoom
+        const QPoint c = merci->rect().center();
+        Mouse(merci, QEvent::MouseButtonPress, c, Qt::LeftButton);
+        Mouse(merci, QEvent::MouseButtonRelease, c, Qt::NoButton);
+        EXPECT_EQ(top->text(), QStringLiteral("43.39"));
+        EXPECT_TRUE(top->isEnabled());
+        EXPECT_FALSE(save->isEnabled());
+        const QPoint by(int(10 * w.zoom()), int(4 * w.zoom()));
+        Mouse(merci, QEvent::MouseButtonPress, c, Qt::LeftButton);
+        Mouse(merci, QEvent::MouseMove, c + by / 2, Qt::LeftButton);
+        EXPECT_TRUE(w.findChild<QWidget *>(QStringLiteral("mvShape"))->isVisible());
+        Mouse(merci, QEvent::MouseMove, c + by, Qt::LeftButton);
+        Mouse(merci, QEvent::MouseButtonRelease, c + by, Qt::NoButton);
+        EXPECT_EQ(w.editor().selected()->rect(), QRectF(17, 168, 270, 15));
+        EXPECT_FALSE(w.findChild<QWidget *>(QStringLiteral("mvShape"))->isVisible());
+        EXPECT_TRUE(save->isEnabled());
+
+        // Ctrl+Right, then a top typed in millimetres (a wrong one first)
+        QTest::keyClick(merci, Qt::Key_Right, Qt::ControlModifier);
+        EXPECT_EQ(w.editor().selected()->rect(), QRectF(19, 168, 270, 15));
+        top->setText(QStringLiteral("4S"));
+        QTest::keyClick(top, Qt::Key_Return);
+        EXPECT_EQ(top->text(), QStringLiteral("44.45"));
+        top->setText(QStringLiteral("45"));
+        QTest::keyClick(top, Qt::Key_Return);
+        EXPECT_EQ(w.editor().selected()->rect(), QRectF(19, 170, 270, 15));
+
+        // the font, then undo once: the font goes back, the place stays
+        WhenShown<TfrmFontMargin>([](TfrmFontMargin &d) {
+            auto *name = d.findChild<QComboBox *>(QStringLiteral("cmbFontName"));
+            EXPECT_EQ(name->currentText(), QStringLiteral("Arial"));
+            name->setCurrentIndex(name->findText(QStringLiteral("DejaVu Serif")));
+            d.findChild<QSpinBox *>(QStringLiteral("seFontSize"))->setValue(12);
+            d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        });
+        w.findChild<QAction *>(QStringLiteral("mnFonte"))->trigger();
+        const ReportControl *sel = w.editor().selected();
+        EXPECT_EQ(w.editor().layout().resolvedFont(*sel).pointSize(), 12);
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.editor().layout().resolvedFont(*w.editor().selected()).family, QStringLiteral("Arial"));
+        EXPECT_EQ(w.editor().selected()->rect(), QRectF(19, 170, 270, 15));
+
+        // the preview of the last ticket, laid out as edited, not saved
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<TfrmPreview *>(t); p && p->isVisible() && p->ready()) {
+                    previewed = p->document();
+                    p->close();
+                }
+        });
+        poll.start();
+        w.findChild<QPushButton *>(QStringLiteral("btnPreview"))->click();
+        poll.stop();
+        EXPECT_EQ(db.count(QStringLiteral("REPORT")), 0);
+
+        TestDir shots;
+        const QString keep = qEnvironmentVariable("TILO_SCREENSHOT_DIR");
+        w.findChild<QScrollArea *>(QStringLiteral("sbReport"))->ensureWidgetVisible(merci, 50, 120);
+        w.grab().save((keep.isEmpty() ? shots.path() : keep + u'/') + QStringLiteral("report-editor.png"));
+
+        // saved; a change after it is asked about at closing, and let go
+        save->click();
+        EXPECT_FALSE(save->isEnabled());
+        QTest::keyClick(merci, Qt::Key_Down, Qt::ControlModifier);
+        responder.answer(mrNo);
+        w.findChild<QAction *>(QStringLiteral("mnClose"))->trigger();
+        ran = true;
+    });
+    entry->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // the preview: the last ticket, its lines, the element where it was left
+    ASSERT_EQ(previewed.pageCount(), 1);
+    const ReportPage &p = previewed.page(1);
+    EXPECT_EQ(p.text(QStringLiteral("lIdFact"))->text, QStringLiteral("901"));
+    EXPECT_EQ(p.text(QStringLiteral("dbClient"))->text, QStringLiteral("Amina Haddad"));
+    EXPECT_EQ(p.text(QStringLiteral("ldbDesig"))->text, QStringLiteral("Lait Candia 1 L"));
+    EXPECT_EQ(InSummary(p, QStringLiteral("lMerci")), QRectF(19, 170, 270, 15));
+    EXPECT_EQ(p.text(QStringLiteral("lMerci"))->font.family, QStringLiteral("Arial"));
+
+    // what was saved, and only that; the vendor was asked once, told once
+    EXPECT_EQ(db.count(QStringLiteral("REPORT WHERE REPORTNAME='RPTTICKET'")),
+              qint64(RptTicketLayout().controls.size()));
+    EXPECT_EQ(db.count(QStringLiteral("REPORT WHERE COMPNAME='LMERCI' AND PLEFT=19 AND PTOP=170")), 1);
+    EXPECT_EQ(responder.texts(), (QStringList{kNotNumericMessage, kSaveChangesQuestion}));
+
+    // and the next receipt prints with it
+    scan("6130001000011");
+    WhenShown<TfrmReglement>(
+        [](TfrmReglement &w) { QTest::keyClick(w.findChild<MoneyEdit *>(QStringLiteral("edMtEspece")), Qt::Key_F10); });
+    screen->btnValiderClick();
+    ASSERT_EQ(output.printed.size(), 1u);
+    EXPECT_EQ(InSummary(output.printed[0].page(1), QStringLiteral("lMerci")), QRectF(19, 170 - 74, 270, 15));
 }

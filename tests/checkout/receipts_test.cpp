@@ -1,5 +1,6 @@
 // The three receipts of a recorded sale, read back from the database and
 // checked on the rendered pages' texts, positions and paper length.
+#include "checkout/layout_editor.h"
 #include "checkout/receipts.h"
 #include "checkout/sale_recorder.h"
 #include "report/report_units.h"
@@ -370,54 +371,106 @@ TEST_F(ReceiptTest, LongTicketsAndLongDesignations)
     EXPECT_EQ(text(doc.page(doc.pageCount()), "lTotal"), QStringLiteral("120.00"));
 }
 
-TEST_F(ReceiptTest, ASavedLayoutIsAppliedAtPrintTime)
+// Where an element printed inside its band: its box less the top of a
+// reference element of the band that the layout keeps at its built-in place.
+QRectF inBand(const ReportPage &p, const char *control, const char *reference, double referenceTop)
+{
+    const TextItem *t = p.text(QString::fromUtf8(control));
+    double top = -1;
+    for (const PageItem &item : p.items) {
+        if (const auto *shape = std::get_if<ShapeItem>(&item); shape && shape->control == QString::fromUtf8(reference))
+            top = shape->rect.top();
+        if (const auto *text = std::get_if<TextItem>(&item); text && text->control == QString::fromUtf8(reference))
+            top = text->rect.top();
+        if (top >= 0)
+            break; // the first line's
+    }
+    if (!t || top < 0)
+        return {};
+    return t->rect.translated(0, referenceTop - top);
+}
+
+TEST_F(ReceiptTest, SavedLayoutsPrintWhereTheyWereSaved)
 {
     threeLines();
     record();
-    // the layout editor moved the thanks line and made the shop name smaller
-    db.exec(QStringLiteral("INSERT INTO REPORT (REPORTNAME, COMPNAME, PLEFT, PTOP, PHEIGHT, PWIDTH, FNAME, FSIZE) "
-                           "VALUES ('RPTTICKET', 'LMERCI', 20, 170, 15, 250, 'Arial', 7)"));
-    db.exec(QStringLiteral("INSERT INTO REPORT (REPORTNAME, COMPNAME, PLEFT, PTOP, PHEIGHT, PWIDTH, FNAME, FSIZE) "
-                           "VALUES ('RPTTICKET', 'LSTATUT', 4, 12, 24, 285, 'Arial', 10)"));
-    db.exec(QStringLiteral("INSERT INTO REPORT (REPORTNAME, COMPNAME, PLEFT, PTOP, PHEIGHT, PWIDTH) "
-                           "VALUES ('RPTTICKET_58', 'QRLABEL2', 30, 91, 15, 150)"));
-    const ReportDocument doc = render(ReceiptModel::Model1);
-    const ReportPage &p = doc.page(1);
-    const TextItem *merci = p.text(QStringLiteral("lMerci"));
-    ASSERT_TRUE(merci);
-    EXPECT_DOUBLE_EQ(merci->rect.left(), 20);
-    EXPECT_DOUBLE_EQ(merci->rect.width(), 250);
-    EXPECT_EQ(merci->font.pointSize(), 7);
-    const TextItem *statut = p.text(QStringLiteral("lStatut"));
-    ASSERT_TRUE(statut);
-    EXPECT_DOUBLE_EQ(statut->rect.top(), 12);
-    EXPECT_EQ(statut->font.family, QStringLiteral("Arial"));
-    // the rows of the summary stand where the receipt puts them, whatever the editor did with their tops
-    db.exec(QStringLiteral("INSERT INTO REPORT (REPORTNAME, COMPNAME, PLEFT, PTOP, PHEIGHT, PWIDTH) "
-                           "VALUES ('RPTTICKET', 'DBESP', 95, 140, 17, 87)"));
-    db.exec(QStringLiteral("INSERT INTO REPORT (REPORTNAME, COMPNAME, PLEFT, PTOP, PHEIGHT, PWIDTH) "
-                           "VALUES ('RPTTICKET', 'QRSHAPE17', 6, 0, 2, 293)"));
-    for (const bool customer : {false, true}) {
-        SCOPED_TRACE(customer ? "with a customer" : "without a customer");
-        values.customerName = customer ? QStringLiteral("Amina Haddad") : QString();
-        const ReportDocument d = render(ReceiptModel::Model1);
-        const ReportPage &pg = d.page(1);
-        double summaryTop = 1e9;
-        for (const PageItem &item : pg.items)
-            if (const auto *shape = std::get_if<ShapeItem>(&item);
-                shape && shape->control == QStringLiteral("QRShape17"))
-                summaryTop = shape->rect.top();
-        ASSERT_LT(summaryTop, 1e9);
-        const struct {
-            const char *control;
-            double withCustomer, without;
-        } tops[] = {{"lMerci", 164, 90}, {"dbEsp", 132, 59}, {"lEsp", 116, 43}, {"lTotal", 45, 5}, {"lLib3", 185, 110}};
-        for (const auto &t : tops) {
-            const TextItem *item = pg.text(QString::fromUtf8(t.control));
-            ASSERT_TRUE(item) << t.control;
-            EXPECT_DOUBLE_EQ(item->rect.top() - summaryTop, customer ? t.withCustomer : t.without) << t.control;
+    values.customerName = QStringLiteral("Amina Haddad");
+    struct Case {
+        const char *name;
+        bool printPv = true;
+        bool libs = true;
+        bool customer = true;
+        double merciShift = 0; // the built-in rule's move
+        double desigWider = 0;
+    };
+    const struct {
+        ReceiptModel model;
+        const char *thanks;
+        QPointF move;
+        double desigRight; // the designation's right edge dragged there
+        double qteTop;     // dbQte, which stays where it was built
+        std::vector<Case> cases;
+    } receipts[] = {
+        {ReceiptModel::Model1,
+         "lMerci",
+         {10, 4},
+         184,
+         0,
+         {{"model 1"},
+          {"model 1 without the unit price", false, true, true, 0, 45},
+          {"model 1 without LIB1 and LIB2", true, false},
+          {"model 1 without a customer: the rows move up as the built-in ones", true, true, false, -74}}},
+        {ReceiptModel::Model2, "lMerci", {10, 4}, 150, 1, {{"model 2"}, {"model 2 ignores PRINT_PV", false}}},
+        {ReceiptModel::Mm58, "QRLabel2", {6, 4}, 218, 18, {{"58 mm"}, {"58 mm ignores PRINT_PV", false}}},
+    };
+    LayoutEditor editor(*dm);
+    for (const auto &r : receipts) {
+        ASSERT_EQ(editor.load(ReceiptLayout(r.model)), LayoutEditor::Loaded::BuiltIn);
+        const QString thanks = QString::fromUtf8(r.thanks);
+        ASSERT_TRUE(editor.select(thanks));
+        editor.beginDrag();
+        editor.endDrag(r.move);
+        ASSERT_TRUE(editor.select(QStringLiteral("ldbDesig")));
+        editor.beginResize(LayoutEdge::Right);
+        editor.resizeTo(r.desigRight);
+        editor.endResize();
+        const QRectF merci = editor.layout().control(thanks)->rect();
+        const QRectF desig = editor.layout().control(QStringLiteral("ldbDesig"))->rect();
+        ASSERT_EQ(merci.topLeft(), ReceiptLayout(r.model).control(thanks)->rect().topLeft() + r.move);
+        ASSERT_TRUE(editor.save(1));
+
+        for (const Case &c : r.cases) {
+            SCOPED_TRACE(c.name);
+            context.printPv = c.printPv;
+            context.shop.lib1 = c.libs ? QStringLiteral("Ouvert 7j/7") : QString();
+            context.shop.lib2 = c.libs ? QStringLiteral("PROMO") : QString();
+            values.customerName = c.customer ? QStringLiteral("Amina Haddad") : QString();
+            const ReportDocument doc = render(r.model);
+            ASSERT_EQ(doc.pageCount(), 1);
+            const ReportPage &p = doc.page(1);
+            EXPECT_EQ(inBand(p, r.thanks, "QRShape17", 0), merci.translated(0, c.merciShift));
+            EXPECT_EQ(inBand(p, "ldbDesig", "dbQte", r.qteTop), desig.adjusted(0, 0, c.desigWider, 0));
+            if (r.model == ReceiptModel::Model1) {
+                EXPECT_DOUBLE_EQ(p.text(QStringLiteral("lIdFact"))->rect.top(), c.libs ? 169 : 169 - 74);
+            }
+            EXPECT_TRUE(doc.errors.isEmpty()) << doc.errors.join(u'|').toStdString();
         }
+
+        // "Charger l'Original" and saving: the built-in places again
+        SCOPED_TRACE("the original saved");
+        ASSERT_EQ(editor.load(ReceiptLayout(r.model), true), LayoutEditor::Loaded::BuiltIn);
+        ASSERT_TRUE(editor.modified());
+        ASSERT_TRUE(editor.save(1));
+        context.printPv = true;
+        context.shop.lib1 = QStringLiteral("Ouvert 7j/7");
+        context.shop.lib2 = QStringLiteral("PROMO");
+        values.customerName = QStringLiteral("Amina Haddad");
+        const ReportPage p = render(r.model).page(1);
+        const ReportLayout built = ReceiptLayout(r.model);
+        EXPECT_EQ(inBand(p, r.thanks, "QRShape17", 0), built.control(thanks)->rect());
+        EXPECT_EQ(inBand(p, "ldbDesig", "dbQte", r.qteTop), built.control(QStringLiteral("ldbDesig"))->rect());
     }
+    EXPECT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
 }
 
 TEST_F(ReceiptTest, Model1PaperLength)
@@ -489,7 +542,15 @@ TEST_F(ReceiptTest, RendersQuicklyAndToPdf)
     record();
     TestDir dir;
     for (ReceiptModel m : {ReceiptModel::Model1, ReceiptModel::Model2, ReceiptModel::Mm58}) {
+        // with a saved layout: its rows read, checked and applied at every print
+        LayoutEditor editor(*dm);
+        editor.load(ReceiptLayout(m));
+        editor.select(QStringLiteral("ldbDesig"));
+        editor.grow(-2, 0);
+        ASSERT_TRUE(editor.save(1));
         ReportDocument doc = render(m); // fonts and barcodes loaded once, as in a running till
+        ASSERT_EQ(doc.page(1).text(QStringLiteral("ldbDesig"))->rect.width(),
+                  editor.layout().control(QStringLiteral("ldbDesig"))->width);
         std::vector<qint64> runs;
         QElapsedTimer t;
         for (int i = 0; i < 11; ++i) {
@@ -499,7 +560,8 @@ TEST_F(ReceiptTest, RendersQuicklyAndToPdf)
         }
         std::sort(runs.begin(), runs.end());
         const double ms = double(runs[runs.size() / 2]) / 1e6;
-        std::printf("receipt %d, 20 lines, read back and laid out: %.2f ms (median of 11)\n", int(m), ms);
+        std::printf("receipt %d, 20 lines and a saved layout, read back and laid out: %.2f ms (median of 11)\n", int(m),
+                    ms);
         RecordProperty("render_ms_" + std::to_string(int(m)), QString::number(ms, 'f', 2).toStdString());
         EXPECT_LT(ms, 50.0);
         const QString pdf = dir.file(QStringLiteral("receipt-%1.pdf").arg(int(m)));

@@ -908,3 +908,66 @@ TEST_F(PaymentWindowTest, ButtonsAreWiredByName)
     QTRY_ASSERT(result != -1);
     EXPECT_EQ(result, mrCancel);
 }
+
+TEST_F(PaymentWindowTest, ASavedLayoutThatCannotPrintCostsNoReceipt)
+{
+    const auto merciInSummary = [](const ReportPage &p) {
+        const TextItem *merci = p.text(QStringLiteral("lMerci"));
+        double summary = -1;
+        for (const PageItem &item : p.items)
+            if (const auto *s = std::get_if<ShapeItem>(&item); s && s->control == QStringLiteral("QRShape17"))
+                summary = s->rect.top();
+        return merci ? merci->rect.translated(0, -summary) : QRectF();
+    };
+    const QString insert = QStringLiteral("INSERT INTO REPORT (REPORTNAME, COMPNAME, PLEFT, PTOP, PHEIGHT, PWIDTH, "
+                                          "FNAME, FSIZE) VALUES ('RPTTICKET', %1)");
+    const struct {
+        const char *name;
+        std::vector<const char *> rows; // COMPNAME to FSIZE
+        const char *ddl;
+        bool refused;
+        QRectF merci; // in its band, without a customer
+    } cases[] = {
+        {"a row naming no element is ignored",
+         {"'LNOWHERE', 400, 400, 0, 0, NULL, NULL", "'LMERCI', 20, 170, 15, 250, 'Arial', 8"},
+         nullptr,
+         false,
+         {20, 170 - 74, 250, 15}},
+        {"off the paper", {"'LMERCI', 100, 164, 15, 270, 'Arial', 8"}, nullptr, true, {7, 90, 270, 15}},
+        {"out of its band", {"'LMERCI', 7, 220, 15, 270, 'Arial', 8"}, nullptr, true, {7, 90, 270, 15}},
+        {"no size", {"'LMERCI', 20, 170, 0, 250, 'Arial', 8"}, nullptr, true, {7, 90, 270, 15}},
+        {"a font of 3 points", {"'LMERCI', 20, 170, 15, 250, 'Arial', 3"}, nullptr, true, {7, 90, 270, 15}},
+        {"a font of 80 points", {"'LMERCI', 20, 170, 15, 250, 'Arial', 80"}, nullptr, true, {7, 90, 270, 15}},
+        {"the table unreadable", {}, "DROP TABLE REPORT", true, {7, 90, 270, 15}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("DELETE FROM REPORT"));
+        for (const char *row : c.rows)
+            db.exec(insert.arg(QString::fromUtf8(row)));
+        if (c.ddl) {
+            // the module's statements on the table go with its attachment
+            dm->CloseDatabase();
+            db.exec(QString::fromUtf8(c.ddl));
+            ASSERT_TRUE(dm->ConnectDatabase());
+        }
+        responder.clear();
+        output.printed.clear();
+        output.layoutNotice = SavedLayoutNotice(); // a new session of the till
+        const qint64 before = sales();
+        for (int sale = 0; sale < 2; ++sale) {
+            ticket.modify([](Ticket &t) { t.clear(); });
+            threeLines();
+            open();
+            key(Qt::Key_F10);
+            QTRY_ASSERT(result != -1) << responder.texts().join(u'|').toStdString();
+            EXPECT_EQ(result, int(mrOk));
+        }
+        EXPECT_EQ(sales(), before + 2);
+        ASSERT_EQ(output.printed.size(), 2u);
+        for (const ReportDocument &doc : output.printed)
+            EXPECT_EQ(merciInSummary(doc.page(1)), c.merci);
+        EXPECT_EQ(responder.texts().count(kRefusedLayoutMessage), c.refused ? 1 : 0);
+        EXPECT_EQ(responder.messages().size(), c.refused ? 1u : 0u) << responder.texts().join(u'|').toStdString();
+    }
+}
