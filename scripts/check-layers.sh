@@ -9,15 +9,15 @@
 # "X:core" only its window-free headers: a window header is one that includes
 # a Qt Widgets header, or another window header. No folder includes the window
 # of another subsystem: app/ alone opens one subsystem's window from another
-# (menu handlers, pickers passed in as functions). global/ and report/ are
-# shared layers: their windows (messages, progress, the print preview) serve
-# everyone.
+# (menu handlers, pickers passed in as functions). global/, report/ and db/
+# are shared layers: their windows (messages, progress, the print preview, the
+# lists of lookup tables) serve everyone.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SRC="${1:-$ROOT/src}"
 
-subsystem_uses="global platform db:core users:core report counter:core checkout:core"
+subsystem_uses="global platform db users:core report counter:core checkout:core"
 declare -A ALLOWED=(
     [global]=""
     [platform]="global"

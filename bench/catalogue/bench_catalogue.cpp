@@ -27,7 +27,7 @@
 #include "db/like_pattern.h"
 #include "global/ini_file.h"
 #include "global/settings.h"
-#include "users/identity.h"
+#include "global/identity.h"
 
 #include <QApplication>
 #include <QDir>

@@ -17,7 +17,7 @@
 #include "checkout/layout_editor.h"
 #include "checkout/receipts.h"
 #include "db/dm.h"
-#include "users/identity.h"
+#include "global/identity.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,7 +162,7 @@ void SaveOurs(benchmark::State &state)
         editor.nudge(step, 0); // something to save
         step = -step;
         state.ResumeTiming();
-        if (!editor.save(g_manager.idVendor))
+        if (!editor.save(g_manager))
             state.SkipWithError("not saved");
     }
 }
@@ -282,7 +282,7 @@ int main(int argc, char **argv)
         editor.load(RptTicketLayout());
         editor.select(QStringLiteral("lMerci"));
         editor.nudge(2, 2);
-        if (!editor.save(g_manager.idVendor))
+        if (!editor.save(g_manager))
             throw std::runtime_error("cannot save a layout");
         const auto last = LastRecordedTicket(g_dm->connection());
         std::printf("shop L: last ticket %lld\n", static_cast<long long>(last.value_or(-1)));

@@ -24,7 +24,7 @@
 #include "platform/server_clock.h"
 #include "report/preview.h"
 #include "report/report_page.h"
-#include "users/identity.h"
+#include "global/identity.h"
 
 #include <QApplication>
 #include <QDir>

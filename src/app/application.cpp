@@ -5,8 +5,6 @@
 #include "app/startup.h"
 #include "app/till_wiring.h"
 #include "checkout/receipt_output.h"
-#include "checkout/reglement.h"
-#include "checkout/report.h"
 #include "counter/vente_caisse.h"
 #include "db/dm.h"
 #include "global/app_paths.h"
@@ -190,7 +188,6 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     PartiesServices parties{dm, identity, settings, ini, folders.program, clock};
     screen.setMenuHandler(QStringLiteral("mnClient"), [&parties, &screen] { OpenCustomerList(parties, &screen); });
     screen.setMenuHandler(QStringLiteral("mnFour"), [&parties, &screen] { OpenSupplierList(parties, &screen); });
-    InstallReceiptLayoutEditor(screen); // "Mise en page du ticket"
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches

@@ -37,8 +37,5 @@ void WireCatalogue(TfrmVente_Caisse &screen, CatalogueServices &services)
         TfrmListArticle list(services, false, &screen);
         list.exec();
     });
-    screen.setMenuHandler(QStringLiteral("mnFamilles"), [&screen, &services] {
-        TfrmListTable list(services.dm, services.identity, services.ini, services.year(), FamiliesLookup(), &screen);
-        list.exec();
-    });
+    screen.setMenuHandler(QStringLiteral("mnFamilles"), [&screen, &services] { OpenFamilies(services, &screen); });
 }

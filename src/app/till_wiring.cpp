@@ -3,6 +3,8 @@
 #include "app/splash.h"
 #include "checkout/receipt_output.h"
 #include "checkout/reglement.h"
+#include "checkout/report.h"
+#include "global/version.h"
 #include "counter/vente_caisse.h"
 #include "global/messages.h"
 #include "users/change_password.h"
@@ -32,6 +34,19 @@ void WireSalesScreen(TfrmVente_Caisse &screen, ReceiptOutput &output)
         TfrmAbout about(&screen);
         about.exec();
     });
+    screen.setMenuHandler(QStringLiteral("mnMEPTicket"), [&screen] { RunReceiptLayoutEditor(screen); });
+}
+
+void RunReceiptLayoutEditor(TfrmVente_Caisse &screen)
+{
+    CounterServices &s = screen.services();
+    ReceiptContext receipt;
+    receipt.appTitle = VersionString();
+    receipt.shop = screen.shopIdentity();
+    receipt.printPv = s.settings.printPv;
+    receipt.lineReturn = s.settings.lineReturn;
+    TfrmReport w(ReportEditorServices{s.dm, s.identity, s.ini, s.clock, receipt, {}, {}}, &screen);
+    w.exec();
 }
 
 bool RunPayment(TfrmVente_Caisse &screen, QString *recordedNumber, ReceiptOutput &output,

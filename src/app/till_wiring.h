@@ -20,6 +20,9 @@ void WireLoginWindow(CounterServices &services);
 // windows of other subsystems. Receipts go to `output`, which outlives the screen.
 void WireSalesScreen(TfrmVente_Caisse &screen, ReceiptOutput &output);
 
+// The receipt layout editor over the sales screen, modal ("Mise en page du ticket").
+void RunReceiptLayoutEditor(TfrmVente_Caisse &screen);
+
 // The payment of the screen's ticket: a sale of it still in doubt is settled
 // first, then the payment window opens over the screen. True when the sale
 // was recorded, with its number. `makeRecorder` (tests) replaces the till's

@@ -1,4 +1,5 @@
 #include "catalogue/article.h"
+#include "users/rights.h"
 
 #include "db/dm.h"
 #include "db/guard.h"
@@ -183,14 +184,11 @@ TfrmArticle::TfrmArticle(CatalogueServices &services, int idArt, QWidget *parent
          {static_cast<QWidget *>(edCode_B_), static_cast<QWidget *>(cbFamille_), static_cast<QWidget *>(edUM_)})
         w->installEventFilter(this);
 
-    familyEditor_ = [this] {
-        TfrmListTable list(s_.dm, s_.identity, s_.ini, s_.year(), FamiliesLookup(), this);
-        list.exec();
-    };
+    familyEditor_ = [this] { OpenFamilies(s_, this); };
 
     status_[0]->setText(s_.userName());
     status_[1]->setText(QString::number(s_.year()));
-    store_.readWriteRight(s_.identity.idVendor);
+    store_.readWriteRight(s_.identity);
     loadFamilies();
     showArticle(idArt);
 }
@@ -462,4 +460,12 @@ void TfrmArticle::closeEvent(QCloseEvent *e)
         }
     }
     QDialog::closeEvent(e);
+}
+
+void OpenFamilies(CatalogueServices &services, QWidget *parent)
+{
+    const LookupTableSpec families = FamiliesLookup();
+    const bool mayWrite = VendorCanWrite(services.dm, services.identity, families.menuEntry);
+    TfrmListTable list(services.dm, services.identity, mayWrite, services.ini, services.year(), families, parent);
+    list.exec();
 }

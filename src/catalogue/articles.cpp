@@ -4,6 +4,7 @@
 #include "db/firebird/fb.h"
 #include "global/messages.h"
 #include "platform/server_clock.h"
+#include "users/rights.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -53,9 +54,9 @@ ArticleStore::ArticleStore(TDM &dm, QString userName, const ServerClock &clock)
 {
 }
 
-bool ArticleStore::readWriteRight(int vendor)
+bool ArticleStore::readWriteRight(const Identity &identity)
 {
-    canWrite_ = dm_.CanWrite(kArticlesRight, vendor);
+    canWrite_ = VendorCanWrite(dm_, identity, kArticlesRight);
     return canWrite_;
 }
 

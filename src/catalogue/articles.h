@@ -15,6 +15,7 @@
 
 class ServerClock;
 class TDM;
+struct Identity;
 
 inline const QString kArticlesRight = QStringLiteral("mnArticles");
 
@@ -84,7 +85,7 @@ public:
     ArticleStore(TDM &dm, QString userName, const ServerClock &clock);
 
     // The write right on "mnArticles" of the vendor, read once by the window.
-    bool readWriteRight(int vendor);
+    bool readWriteRight(const Identity &identity);
     void setCanWrite(bool canWrite) { canWrite_ = canWrite; }
     bool canWrite() const { return canWrite_; }
 

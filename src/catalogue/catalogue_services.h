@@ -1,13 +1,14 @@
 #pragma once
 // What the catalogue's windows are given by the application, which owns it all.
 
+#include "global/identity.h"
 #include "global/ini_file.h"
 #include "global/settings.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
 
 #include <QString>
 
+class QWidget;
 class TDM;
 
 struct CatalogueServices {
@@ -23,3 +24,7 @@ struct CatalogueServices {
     // ID_USER of the articles written, USER_NAME of the grid layouts.
     const QString &userName() const { return identity.userId; }
 };
+
+// The list of article families ("Familles articles"), from the menu or the
+// article record.
+void OpenFamilies(CatalogueServices &services, QWidget *parent);

@@ -135,7 +135,7 @@ TfrmListArticle::TfrmListArticle(CatalogueServices &services, bool selection, QW
     };
     status_[0]->setText(s_.userName());
     status_[1]->setText(QString::number(s_.year()));
-    store_.readWriteRight(s_.identity.idVendor);
+    store_.readWriteRight(s_.identity);
     requery();
 }
 

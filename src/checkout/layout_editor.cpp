@@ -5,6 +5,7 @@
 #include "global/messages.h"
 #include "global/text_helpers.h"
 #include "report/report_units.h"
+#include "users/rights.h"
 
 #include <algorithm>
 #include <cmath>
@@ -437,11 +438,11 @@ std::vector<ReportRow> LayoutEditor::rows() const
     return LayoutToReportRows(layout_, ReportRowColumns::Layout);
 }
 
-bool LayoutEditor::save(int vendor)
+bool LayoutEditor::save(const Identity &identity)
 {
     if (!loaded_)
         return false;
-    if (!dm_.CanWrite(kRightsKey, vendor))
+    if (!VendorCanWrite(dm_, identity, kRightsKey))
         DenyWrite();
     const std::vector<ReportRow> all = rows();
     fb::Connection &db = dm_.connection();

@@ -17,6 +17,7 @@
 #include <vector>
 
 class TDM;
+struct Identity;
 
 enum class LayoutEdge { Top, Bottom, Left, Right };
 enum class LayoutField { Top, Left, Height, Width };
@@ -89,10 +90,11 @@ public:
     // ---- saving
     // The rows the layout saves: one per element of every band.
     std::vector<ReportRow> rows() const;
-    // "Mise en page du ticket" must be writable for `vendor` (else DenyWrite).
+    // "Mise en page du ticket" must be writable for the vendor of `identity`
+    // (else DenyWrite).
     // Replaces the saved rows in one unit of work; false (told, rolled back,
     // the changes and the flag kept) on failure.
-    bool save(int vendor);
+    bool save(const Identity &identity);
 
 private:
     using Snapshot = std::vector<ReportControl>;

@@ -1,7 +1,5 @@
 #include "checkout/report.h"
 
-#include "app/version.h"
-#include "counter/vente_caisse.h"
 #include "db/dm.h"
 #include "db/guard.h"
 #include "global/messages.h"
@@ -10,7 +8,7 @@
 #include "report/barcode.h"
 #include "report/preview.h"
 #include "report/report_units.h"
-#include "users/identity.h"
+#include "global/identity.h"
 
 #include <QAction>
 #include <QApplication>
@@ -527,7 +525,7 @@ bool TfrmReport::save()
     bool saved = false;
     placeMarks({}, false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    guarded([&] { saved = editor_.save(s_.identity.idVendor); });
+    guarded([&] { saved = editor_.save(s_.identity); });
     QApplication::restoreOverrideCursor();
     afterChange();
     return saved;
@@ -988,23 +986,4 @@ void TfrmReport::btnPreviewClick()
         s_.showPreview(*doc);
     else
         TfrmPreview::Preview([&doc] { return *doc; }, s_.ini, this);
-}
-
-// ---------------------------------------------------------------- from the sales screen
-
-void RunReceiptLayoutEditor(TfrmVente_Caisse &screen)
-{
-    CounterServices &s = screen.services();
-    ReceiptContext receipt;
-    receipt.appTitle = VersionString();
-    receipt.shop = screen.shopIdentity();
-    receipt.printPv = s.settings.printPv;
-    receipt.lineReturn = s.settings.lineReturn;
-    TfrmReport w(ReportEditorServices{s.dm, s.identity, s.ini, s.clock, receipt, {}, {}}, &screen);
-    w.exec();
-}
-
-void InstallReceiptLayoutEditor(TfrmVente_Caisse &screen)
-{
-    screen.setMenuHandler(QStringLiteral("mnMEPTicket"), [&screen] { RunReceiptLayoutEditor(screen); });
 }

@@ -29,7 +29,6 @@ class QPushButton;
 class QScrollArea;
 class ServerClock;
 class TDM;
-class TfrmVente_Caisse;
 struct Identity;
 
 namespace report_editor_detail {
@@ -164,7 +163,3 @@ private:
     QAction *mnMarges = nullptr;
     QAction *mnClose = nullptr;
 };
-
-// The editor over the sales screen, modal; and its menu entry "Mise en page du ticket".
-void RunReceiptLayoutEditor(TfrmVente_Caisse &screen);
-void InstallReceiptLayoutEditor(TfrmVente_Caisse &screen);

@@ -3,10 +3,10 @@
 #include "db/dm.h"
 #include "db/guard.h"
 #include "db/table.h"
+#include "global/identity.h"
 #include "global/ini_file.h"
 #include "global/messages.h"
 #include "global/window_helpers.h"
-#include "users/identity.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -62,9 +62,9 @@ int FindRowByKey(ListModel &model, int column, qint64 key)
     }
 }
 
-TfrmListTable::TfrmListTable(TDM &dm, const Identity &identity, IniFile &ini, int year, LookupTableSpec spec,
-                             QWidget *parent)
-    : QDialog(parent), dm_(dm), identity_(identity), ini_(ini), table_(dm, std::move(spec))
+TfrmListTable::TfrmListTable(TDM &dm, const Identity &identity, bool canWrite, IniFile &ini, int year,
+                             LookupTableSpec spec, QWidget *parent)
+    : QDialog(parent), dm_(dm), identity_(identity), ini_(ini), table_(dm, std::move(spec)), canWrite_(canWrite)
 {
     setObjectName(QStringLiteral("frmListTable"));
     setWindowTitle(table_.spec().title);
@@ -139,11 +139,10 @@ TfrmListTable::TfrmListTable(TDM &dm, const Identity &identity, IniFile &ini, in
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { GuardDb(dm_.connection(), [&] { clickTitle(column); }); });
 
-    canWrite_ = dm_.CanWrite(table_.spec().menuEntry, identity_.idVendor);
     status_[0]->setText(identity_.userId);
     status_[1]->setText(QString::number(year));
     openRecord_ = [this](std::optional<qint64> key) {
-        TfrmTable record(dm_, identity_, table_, key, this);
+        TfrmTable record(dm_, identity_, canWrite_, table_, key, this);
         record.exec();
         return record.currentKey();
     };

@@ -25,7 +25,8 @@ class TfrmListTable : public QDialog {
     Q_OBJECT
 public:
     // `year`: the business year shown in the status bar.
-    TfrmListTable(TDM &dm, const Identity &identity, IniFile &ini, int year, LookupTableSpec spec,
+    // `canWrite`: the vendor's write right on the table's menu entry.
+    TfrmListTable(TDM &dm, const Identity &identity, bool canWrite, IniFile &ini, int year, LookupTableSpec spec,
                   QWidget *parent = nullptr);
     ~TfrmListTable() override;
 

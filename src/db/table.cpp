@@ -2,9 +2,9 @@
 
 #include "db/dm.h"
 #include "db/guard.h"
+#include "global/identity.h"
 #include "global/messages.h"
 #include "global/window_helpers.h"
-#include "users/identity.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -31,8 +31,9 @@ QPushButton *toolButton(QWidget *parent, const char16_t *name, const char16_t *c
 
 } // namespace
 
-TfrmTable::TfrmTable(TDM &dm, const Identity &identity, LookupTable &table, std::optional<qint64> key, QWidget *parent)
-    : QDialog(parent), dm_(dm), table_(table), key_(key)
+TfrmTable::TfrmTable(TDM &dm, const Identity &identity, bool canWrite, LookupTable &table, std::optional<qint64> key,
+                     QWidget *parent)
+    : QDialog(parent), dm_(dm), table_(table), canWrite_(canWrite), key_(key)
 {
     setObjectName(QStringLiteral("frmTable"));
     setWindowTitle(QStringLiteral("Fiche ") + table_.spec().title);
@@ -92,7 +93,6 @@ TfrmTable::TfrmTable(TDM &dm, const Identity &identity, LookupTable &table, std:
     connect(btnCancel_, &QPushButton::clicked, this, guarded([this] { btnCancelClick(); }));
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
-    canWrite_ = dm_.CanWrite(table_.spec().menuEntry, identity.idVendor);
     status_[0]->setText(identity.userId);
     showRow();
     setMode(Mode::Browse);

@@ -19,7 +19,8 @@ public:
     enum class Mode { Browse, Insert, Edit }; // "B", "I", "E"
 
     // Shows the row of `key` (none: an empty list).
-    TfrmTable(TDM &dm, const Identity &identity, LookupTable &table, std::optional<qint64> key,
+    // `canWrite`: the vendor's write right on the table's menu entry.
+    TfrmTable(TDM &dm, const Identity &identity, bool canWrite, LookupTable &table, std::optional<qint64> key,
               QWidget *parent = nullptr);
 
     Mode mode() const { return mode_; }

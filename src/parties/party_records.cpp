@@ -2,9 +2,10 @@
 
 #include "db/dm.h"
 #include "db/firebird/fb.h"
+#include "global/identity.h"
 #include "global/messages.h"
 #include "parties/type_ahead.h"
-#include "users/identity.h"
+#include "users/rights.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ PartyRecords::PartyRecords(TDM &dm, const Identity &identity, const PartyKind &k
 
 void PartyRecords::readWriteRight()
 {
-    canWrite_ = dm_.CanWrite(kind_.rightKey, identity_.idVendor);
+    canWrite_ = VendorCanWrite(dm_, identity_, kind_.rightKey);
 }
 
 void PartyRecords::requireWrite() const

@@ -10,7 +10,7 @@
 #include "takings/pickers.h"
 #include "takings/recap_reports.h"
 #include "takings/takings_output.h"
-#include "users/identity.h"
+#include "global/identity.h"
 
 #include <QAction>
 #include <QApplication>

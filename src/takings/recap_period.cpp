@@ -1,9 +1,10 @@
 #include "takings/recap_period.h"
 
 #include "db/dm.h"
+#include "global/identity.h"
 #include "global/messages.h"
 #include "takings/pickers.h"
-#include "users/identity.h"
+#include "users/rights.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ RecapRules::RecapRules(bool hasRight, int ownVendor) : hasRight_(hasRight), ownV
 
 RecapRules RecapRules::ForVendor(TDM &dm, const Identity &identity)
 {
-    return RecapRules(dm.CanWrite(kRecapRight, identity.idVendor), identity.idVendor);
+    return RecapRules(VendorCanWrite(dm, identity, kRecapRight), identity.idVendor);
 }
 
 RecapCheck RecapRules::check(const RecapInput &in, bool withTimes) const

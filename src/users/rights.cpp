@@ -86,6 +86,11 @@ bool Rights::CanWrite(const QString &menuEntry, int vendor)
     return !access || *access == 2;
 }
 
+bool VendorCanWrite(TDM &dm, const Identity &identity, const QString &menuEntry)
+{
+    return Rights(dm, identity).CanWrite(menuEntry);
+}
+
 std::vector<RightsEntry> GuardedEntries(const std::vector<MenuEntry> &menu, bool networked,
                                         const std::function<bool(const QString &)> &isVisible)
 {

@@ -67,6 +67,10 @@ private:
     std::optional<int> securVendor_;
 };
 
+// The write right of `identity`'s vendor on a menu entry, for a window or a
+// rule class that asks once.
+bool VendorCanWrite(TDM &dm, const Identity &identity, const QString &menuEntry);
+
 struct RightsEntry {
     QString code;    // upper-case entry name, at most 20 characters
     QString caption; // caption without "&", at most 60 characters

@@ -301,7 +301,7 @@ TEST_F(SaleEndToEnd, ReceiptLayoutFromTheMenuToThePrintedTicket)
     db.exec(QStringLiteral("INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT, P_HA, PROMO) VALUES "
                            "(901, 1, 1, 2, 95, 80, 0)"));
     startTill();
-    InstallReceiptLayoutEditor(*screen);
+    screen->setMenuHandler(QStringLiteral("mnMEPTicket"), [this] { RunReceiptLayoutEditor(*screen); });
     auto *entry = screen->findChild<QAction *>(QStringLiteral("mnMEPTicket"));
     ASSERT_TRUE(entry);
     ASSERT_TRUE(entry->isEnabled());

@@ -195,7 +195,7 @@ TEST_F(LayoutEditorTest, RunsOfNudgesMergeButNotAcrossElementsOrSaves)
 
     // after a save the next nudge is a step of its own: undoing it comes back to the saved state
     editor->redo();
-    ASSERT_TRUE(editor->save(1));
+    ASSERT_TRUE(editor->save(identity));
     editor->nudge(2, 0);
     EXPECT_TRUE(editor->modified());
     ASSERT_TRUE(editor->undo());
@@ -325,7 +325,7 @@ TEST_F(LayoutEditorTest, SavesOneRowPerElementOfEveryBand)
     editor->select(QStringLiteral("lStatut"));
     ASSERT_TRUE(editor->setFont(QStringLiteral("DejaVu Sans"), 20));
     saveRow("LOLD", "1, 1, 1, 1, NULL, NULL"); // an element no longer there goes with the rest
-    ASSERT_TRUE(editor->save(1)) << responder.texts().join(u'|').toStdString();
+    ASSERT_TRUE(editor->save(identity)) << responder.texts().join(u'|').toStdString();
     EXPECT_FALSE(editor->modified());
 
     const ReportLayout built = RptTicketLayout();
@@ -363,12 +363,12 @@ TEST_F(LayoutEditorTest, AFailingInsertLeavesThePreviousRows)
     load();
     editor->select(QStringLiteral("lMerci"));
     editor->nudge(2, 0);
-    ASSERT_TRUE(editor->save(1));
+    ASSERT_TRUE(editor->save(identity));
     const qint64 saved = rows();
     // the next save fails on its way, after the delete
     alter("ALTER TABLE REPORT ADD CONSTRAINT CK_TEST_NO_LINFOS CHECK (COMPNAME <> 'LINFOS')");
     editor->nudge(0, 2);
-    EXPECT_FALSE(editor->save(1));
+    EXPECT_FALSE(editor->save(identity));
     EXPECT_TRUE(responder.saw(kCommitFailedMessage)) << responder.texts().join(u'|').toStdString();
     EXPECT_TRUE(editor->modified()); // the changes wait for another try
     EXPECT_EQ(rect("lMerci"), QRectF(9, 166, 270, 15));
@@ -386,13 +386,13 @@ TEST_F(LayoutEditorTest, SavingAsksTheWriteRight)
     load();
     editor->select(QStringLiteral("lMerci"));
     editor->nudge(2, 0);
-    EXPECT_THROW(editor->save(1), SilentAbort);
+    EXPECT_THROW(editor->save(identity), SilentAbort);
     EXPECT_TRUE(responder.saw(kDenyWriteMessage));
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(editor->modified());
     // the manager holds every right
     identity.role = Role::Manager;
-    EXPECT_TRUE(editor->save(1));
+    EXPECT_TRUE(editor->save(identity));
     EXPECT_GT(rows(), 0);
 }
 
@@ -447,7 +447,7 @@ TEST_F(LayoutEditorTest, SavedRowsThatWouldNotPrintAreRefused)
             EXPECT_EQ(editor->layout().control(b.name)->rect(), b.rect()) << b.name.toStdString();
         EXPECT_TRUE(editor->modified());
     }
-    ASSERT_TRUE(editor->save(1));
+    ASSERT_TRUE(editor->save(identity));
     LayoutEditor again(*dm);
     EXPECT_EQ(again.load(RptTicketLayout()), LayoutEditor::Loaded::Saved);
     EXPECT_FALSE(again.modified());

@@ -437,7 +437,7 @@ TEST_F(ReceiptTest, SavedLayoutsPrintWhereTheyWereSaved)
         const QRectF merci = editor.layout().control(thanks)->rect();
         const QRectF desig = editor.layout().control(QStringLiteral("ldbDesig"))->rect();
         ASSERT_EQ(merci.topLeft(), ReceiptLayout(r.model).control(thanks)->rect().topLeft() + r.move);
-        ASSERT_TRUE(editor.save(1));
+        ASSERT_TRUE(editor.save(identity));
 
         for (const Case &c : r.cases) {
             SCOPED_TRACE(c.name);
@@ -460,7 +460,7 @@ TEST_F(ReceiptTest, SavedLayoutsPrintWhereTheyWereSaved)
         SCOPED_TRACE("the original saved");
         ASSERT_EQ(editor.load(ReceiptLayout(r.model), true), LayoutEditor::Loaded::BuiltIn);
         ASSERT_TRUE(editor.modified());
-        ASSERT_TRUE(editor.save(1));
+        ASSERT_TRUE(editor.save(identity));
         context.printPv = true;
         context.shop.lib1 = QStringLiteral("Ouvert 7j/7");
         context.shop.lib2 = QStringLiteral("PROMO");
@@ -547,7 +547,7 @@ TEST_F(ReceiptTest, RendersQuicklyAndToPdf)
         editor.load(ReceiptLayout(m));
         editor.select(QStringLiteral("ldbDesig"));
         editor.grow(-2, 0);
-        ASSERT_TRUE(editor.save(1));
+        ASSERT_TRUE(editor.save(identity));
         ReportDocument doc = render(m); // fonts and barcodes loaded once, as in a running till
         ASSERT_EQ(doc.page(1).text(QStringLiteral("ldbDesig"))->rect.width(),
                   editor.layout().control(QStringLiteral("ldbDesig"))->width);

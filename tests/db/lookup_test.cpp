@@ -5,6 +5,7 @@
 #include "db/lookup_table.h"
 #include "db/table.h"
 #include "global/ini_file.h"
+#include "users/rights.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -80,7 +81,7 @@ TEST_F(Lookups, ListFiltersOnTheStartOfTheLabelAndSortsByTitle)
 {
     for (const QString &l : {u"Boissons"_s, u"Bonbons"_s, u"Biscuits"_s, u"Epicerie"_s, u"bocaux"_s})
         add(l);
-    TfrmListTable list(*dm_, identity_, ini_, 2026, FamiliesLookup());
+    TfrmListTable list(*dm_, identity_, true, ini_, 2026, FamiliesLookup());
     list.show();
     EXPECT_EQ(list.windowTitle(), u"Familles Articles"_s);
     EXPECT_EQ(labels(list), (QStringList{u"Biscuits"_s, u"Boissons"_s, u"Bonbons"_s, u"Epicerie"_s, u"bocaux"_s}));
@@ -119,10 +120,10 @@ TEST_F(Lookups, ListFiltersOnTheStartOfTheLabelAndSortsByTitle)
 TEST_F(Lookups, RecordWindowAddsAFamilyAndTheListReturnsToIt)
 {
     add(u"Epicerie"_s);
-    TfrmListTable list(*dm_, identity_, ini_, 2026, FamiliesLookup());
+    TfrmListTable list(*dm_, identity_, true, ini_, 2026, FamiliesLookup());
     LookupTable table(*dm_, FamiliesLookup());
     list.setRecordOpener([&](std::optional<qint64> key) {
-        TfrmTable record(*dm_, identity_, table, key, &list);
+        TfrmTable record(*dm_, identity_, true, table, key, &list);
         EXPECT_EQ(record.windowTitle(), u"Fiche Familles Articles"_s);
         EXPECT_EQ(record.statusText(3), u"Affichage"_s);
         EXPECT_EQ(record.edLib()->text(), u"Epicerie"_s);
@@ -154,7 +155,7 @@ TEST_F(Lookups, ClosingTheRecordWithEditsAsks)
     };
     const Case cases[] = {{mrCancel, false, u"Epicerie"}, {mrNo, true, u"Epicerie"}, {mrYes, true, u"Epicerie fine"}};
     for (const Case &c : cases) {
-        TfrmTable record(*dm_, identity_, table, key);
+        TfrmTable record(*dm_, identity_, true, table, key);
         record.show();
         record.btnEditClick();
         record.edLib()->setText(u"Epicerie fine"_s);
@@ -182,12 +183,14 @@ TEST_F(Lookups, WithoutTheWriteRightNothingChanges)
     identity_.role = Role::Vendor;
     db().exec(u"INSERT INTO T_SECUR_CS (ID_SECUR, ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, "
               u"NB_CHILD) VALUES (1, 3, 'MNFAMILLES', 0, 1, 0, 0)"_s);
+    const bool mayWrite = VendorCanWrite(*dm_, identity_, FamiliesLookup().menuEntry);
+    EXPECT_FALSE(mayWrite);
     LookupTable table(*dm_, FamiliesLookup());
-    TfrmTable record(*dm_, identity_, table, 41);
+    TfrmTable record(*dm_, identity_, mayWrite, table, 41);
     EXPECT_THROW(record.btnNewClick(), SilentAbort);
     EXPECT_THROW(record.btnEditClick(), SilentAbort);
     EXPECT_EQ(record.mode(), TfrmTable::Mode::Browse);
-    TfrmListTable list(*dm_, identity_, ini_, 2026, FamiliesLookup());
+    TfrmListTable list(*dm_, identity_, mayWrite, ini_, 2026, FamiliesLookup());
     EXPECT_FALSE(list.canWrite());
     EXPECT_THROW(list.deleteCurrent(), SilentAbort);
     EXPECT_EQ(db().count(u"FFAM"_s), 1);

@@ -4,7 +4,8 @@
 // workstations and reads back what was written, and the services the
 // windows take.
 
-#include "db/db_support.h"
+#include "fixtures/amounts.h"
+#include "fixtures/direct_db.h"
 #include "db/dm.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/template_db.h"
@@ -12,7 +13,7 @@
 #include "parties/party_records.h"
 #include "parties/party_services.h"
 #include "platform/server_clock.h"
-#include "users/identity.h"
+#include "global/identity.h"
 
 #include <QApplication>
 #include <QDialog>
