@@ -198,6 +198,9 @@ void TfrmOtherPrice::showArticle(int idArt, const QString &desig)
 
 void TfrmOtherPrice::goToId(int idPrice)
 {
+    // an article has a few bands: all of them are read
+    while (model_->canFetchMore({}))
+        model_->fetchMore({});
     int row = 0;
     for (int r = 0; r < model_->rowCount(); ++r)
         if (query_->integer(r, kBandIdColumn) == idPrice)
@@ -285,6 +288,7 @@ void TfrmOtherPrice::btnDeleteClick()
     if (!prices_.remove(id))
         return;
     model_->refresh(-1);
+    goToId(-1);
     if (model_->rowCount() > 0)
         goToId(int(query_->integer(std::min(row, model_->rowCount() - 1), kBandIdColumn)));
     setMode(PricingMode::Browse);

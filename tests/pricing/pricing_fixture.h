@@ -37,6 +37,9 @@ struct PricingShop {
         settings.load(IniFile());
         clock.start(QDateTime(Day(14, 3), QTime(9, 30)));
         ini.setPath(home.file(QStringLiteral("TILO.INI")));
+        // rows planted below take small numbers: the generators start above them
+        db.execAll(
+            {QStringLiteral("SET GENERATOR GEN_ID_PROMO TO 100"), QStringLiteral("SET GENERATOR GEN_ID_PRICE TO 100")});
         InsertArticle(
             db, {.id = 7, .code = "6130001", .designation = "Café moulu 250 g", .price = M("120.00"), .vat = M("19")});
         InsertArticle(

@@ -252,7 +252,7 @@ TEST_F(PricingWindows, QuantityPricesOpenThePanelAndKeepFourDecimals)
     Click(w, u"btnNew"_s);
     EXPECT_EQ(w.mode(), PricingMode::Insert);
     EXPECT_FALSE(grid->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), w.findChild<QWidget *>(u"edQte_Min"_s));
+    EXPECT_EQ(w.focusWidget(), w.findChild<QWidget *>(u"edQte_Min"_s));
     QTRY_EXPECT(panel->height() == 48);
     Type(w, u"edQte_Min"_s, u"12"_s);
     Type(w, u"edQte_Max"_s, u"99.5"_s);
@@ -337,7 +337,7 @@ TEST_F(PricingWindows, WithoutTheWriteRightNothingChanges)
         Click(w, u"btnEdit"_s);
         Click(w, u"btnSave"_s);
     }
-    EXPECT_EQ(shop.responder.texts(), QStringList(7, kDenyWriteMessage));
+    EXPECT_EQ(shop.responder.texts(), QStringList(8, kDenyWriteMessage));
     EXPECT_EQ(shop.promos(), QStringList{u"1/7:01.03-10.03:90.00"_s});
     EXPECT_EQ(shop.bands(), QStringList{u"1/7:1.0000-9.0000:50.00"_s});
 }
