@@ -121,7 +121,7 @@ void TfrmListPromo::openList()
 
 void TfrmListPromo::showCount()
 {
-    panels_[2]->setText(QString::number(query_->totals({}).count) + QStringLiteral(" Mvts"));
+    panels_[2]->setText(QString::number(PromotionCount(s_.dm.connection())) + QStringLiteral(" Mvts"));
 }
 
 void TfrmListPromo::updateButtons()

@@ -175,6 +175,11 @@ std::unique_ptr<ListQuery> MakePromoListQuery(fb::Connection &db)
         std::move(keys), QStringList{QStringLiteral("ID_PROMO")});
 }
 
+qint64 PromotionCount(fb::Connection &db)
+{
+    return db.value<qint64>(QStringLiteral("SELECT COUNT(*) FROM T_PROMO")).value_or(0);
+}
+
 int PromoListSortKey(int column, bool descending)
 {
     if (column < kPromoDesigColumn || column > kPromoPrixColumn)

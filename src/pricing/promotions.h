@@ -78,5 +78,8 @@ enum PromoListColumn {
 
 // All promotions with their article's designation, newest start first.
 std::unique_ptr<ListQuery> MakePromoListQuery(fb::Connection &db);
+// The number of promotions the list holds (one row each: the article is
+// joined by its key), counted without the join.
+qint64 PromotionCount(fb::Connection &db);
 // The sort key of a title: ascending, or descending on the second click.
 int PromoListSortKey(int column, bool descending);
