@@ -65,6 +65,15 @@ void ClickTitle(QTableView *grid, int column)
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 5, 5));
 }
 
+// The window as it looks, kept in TILO_SCREENSHOT_DIR when set (the README's pictures).
+void Shot(QWidget &w, const QString &name)
+{
+    const QString keep = qEnvironmentVariable("TILO_SCREENSHOT_DIR");
+    if (!keep.isEmpty()) {
+        EXPECT_TRUE(w.grab().save(keep + u'/' + name)) << name.toStdString();
+    }
+}
+
 class PricingWindows : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(shop.connect()); }
@@ -108,6 +117,7 @@ TEST_F(PricingWindows, ListEditsTheSelectedPromotionThroughTheCalendar)
         EXPECT_EQ(Text(w, u"edDateD"_s), u"16/03/2026"_s);
         EXPECT_EQ(Text(w, u"edDateF"_s), u"25/03/2026"_s);
         Type(w, u"edPrix"_s, u"80"_s);
+        Shot(w, u"promotion.png"_s);
         Click(w, u"btnSave"_s);
         EXPECT_EQ(w.mode(), PricingMode::Browse);
         EXPECT_EQ(w.currentPromoId(), 2);
@@ -122,6 +132,7 @@ TEST_F(PricingWindows, ListEditsTheSelectedPromotionThroughTheCalendar)
               QStringList({u"1/7:01.03-10.03:90.00"_s, u"2/7:16.03-25.03:80.00"_s, u"3/8:05.03-06.03:45.00"_s}));
     EXPECT_EQ(list.currentPromoId(), 2);
     EXPECT_TRUE(shop.responder.messages().empty()) << shop.responder.texts().join(u'|').toStdString();
+    Shot(list, u"promotions-liste.png"_s);
 }
 
 TEST_F(PricingWindows, TheFirstPromotionIsMadeFromTheEmptyList)
@@ -257,6 +268,7 @@ TEST_F(PricingWindows, QuantityPricesOpenThePanelAndKeepFourDecimals)
     Type(w, u"edQte_Min"_s, u"12"_s);
     Type(w, u"edQte_Max"_s, u"99.5"_s);
     Type(w, u"edPrix"_s, u"45"_s);
+    Shot(w, u"autres-prix.png"_s);
     Click(w, u"btnSave"_s);
     EXPECT_EQ(w.mode(), PricingMode::Browse);
     EXPECT_EQ(panel->height(), 2);
