@@ -190,10 +190,8 @@ struct ScanFloor {
         : db(path), byCode(db, bare::Positional(ArticleLookup::articleByCodeSql(0))),
           byId(db, bare::Positional(ArticleLookup::articleByIdSql(0))),
           extra(db, bare::Positional(QStringLiteral("SELECT ID_ART FROM CODE_B WHERE CODE_B=:CODE_B "))),
-          band(db, bare::Positional(QStringLiteral("SELECT * FROM T_OTHER_PRICE \nWHERE (ID_ART =:ID_ART) AND\n"
-                                                   "              ( :QTE BETWEEN QTE_MIN AND QTE_MAX)"))),
-          promo(db, bare::Positional(QStringLiteral("SELECT PRIX FROM T_PROMO WHERE (ID_ART=:ID_ART) AND       "
-                                                    "(:DAY_DATE BETWEEN DATE_D AND  DATE_F)")))
+          band(db, bare::Positional(ArticleLookup::otherPriceSql())),
+          promo(db, bare::Positional(ArticleLookup::promotionSql()))
     {
     }
     // The statements a scan that adds a new line runs; false when the code is unknown.

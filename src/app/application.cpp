@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/catalogue_menu.h"
+#include "app/pricing_menu.h"
 #include "app/splash.h"
 #include "app/startup.h"
 #include "app/till_wiring.h"
@@ -19,6 +20,7 @@
 #include "platform/server_clock.h"
 #include "platform/termination_signals.h"
 #include "takings/picker_windows.h"
+#include "takings/pickers.h"
 #include "takings/recap_caisse.h"
 #include "takings/takings_output.h"
 #include "users/login.h"
@@ -159,7 +161,8 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     RClockSettings rclock;
     rclock.load(clockIni);
 
-    const DatabaseLocation location = ResolveDatabaseLocation(settings, folders.program, QDate::currentDate().year());
+    const int workingYear = QDate::currentDate().year();
+    const DatabaseLocation location = ResolveDatabaseLocation(settings, folders.program, workingYear);
     const QString address = location.networked ? workstationAddress() : QString();
     const QString shopName = ini.readString(kParamSection, QStringLiteral("SHOP_NAME"), QStringLiteral("TILO"));
 
@@ -167,6 +170,7 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     ServerClock clock;
     TDM dm(DbConnectionValues::fromLocation(location, settings), identity, shopName, address);
     CounterServices services{settings, ini, folders, location, address, shopName, dm, identity, clock, rclock};
+    services.workingYear = workingYear;
     WireLoginWindow(services);
     TfrmVente_Caisse screen(services);
     // receipts go to the default printer or the preview
@@ -184,6 +188,17 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     // catalogue: the article search, the articles and their families
     CatalogueServices catalogue{dm, identity, settings, ini, clock, folders.program, VersionString()};
     WireCatalogue(screen, catalogue);
+    // promotions and quantity-band prices, with the article list and the calendar
+    PricingServices pricing{dm,
+                            identity,
+                            settings,
+                            ini,
+                            clock,
+                            services.workingYear,
+                            folders.program,
+                            PricingPicker(MakeArticlePicker(catalogue)),
+                            [](const QDate &start, QWidget *parent) { return PickDate(start, parent); }};
+    WirePricing(screen, pricing);
     // customers and suppliers; the windows of other subsystems that pick one
     // take MakeCustomerPicker(parties) / MakeSupplierPicker(parties)
     PartiesServices parties{dm, identity, settings, ini, folders.program, clock};

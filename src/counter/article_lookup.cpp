@@ -5,8 +5,13 @@
 namespace {
 const QString kSelectList = QStringLiteral("SELECT ID_ART,CODE_B, DESIG, P_HA,        TVA, REF, NOT_FIDEL, ");
 const QString kExtraBarcode = QStringLiteral("SELECT ID_ART FROM CODE_B WHERE CODE_B=:CODE_B ");
-const QString kOtherPrice = QStringLiteral("SELECT * FROM T_OTHER_PRICE \nWHERE (ID_ART =:ID_ART) AND\n              ( :QTE BETWEEN QTE_MIN AND QTE_MAX)");
-const QString kPromo = QStringLiteral("SELECT PRIX FROM T_PROMO WHERE (ID_ART=:ID_ART) AND       (:DAY_DATE BETWEEN DATE_D AND  DATE_F)");
+// Where rows of one article overlap (older databases), the narrowest wins the
+// same way on every till: the band starting highest, the promotion starting
+// latest, then the newest row.
+const QString kOtherPrice = QStringLiteral("SELECT * FROM T_OTHER_PRICE \nWHERE (ID_ART =:ID_ART) AND\n              ( "
+                                           ":QTE BETWEEN QTE_MIN AND QTE_MAX) ORDER BY QTE_MIN DESC, ID_PRICE DESC");
+const QString kPromo = QStringLiteral("SELECT PRIX FROM T_PROMO WHERE (ID_ART=:ID_ART) AND       (:DAY_DATE BETWEEN "
+                                      "DATE_D AND  DATE_F) ORDER BY DATE_D DESC, ID_PROMO DESC");
 
 ArticleRow readRow(fb::Statement &q)
 {
@@ -32,12 +37,23 @@ QString ArticleLookup::priceColumn(int category)
 
 QString ArticleLookup::articleByCodeSql(int category)
 {
-    return kSelectList + priceColumn(category) + QStringLiteral("FROM FART ") + QStringLiteral("WHERE (CODE_B=:CODE_B)");
+    return kSelectList + priceColumn(category) + QStringLiteral("FROM FART ") +
+           QStringLiteral("WHERE (CODE_B=:CODE_B)");
 }
 
 QString ArticleLookup::articleByIdSql(int category)
 {
     return kSelectList + priceColumn(category) + QStringLiteral("FROM FART ") + QStringLiteral("WHERE ID_ART=:ID_ART");
+}
+
+QString ArticleLookup::otherPriceSql()
+{
+    return kOtherPrice;
+}
+
+QString ArticleLookup::promotionSql()
+{
+    return kPromo;
 }
 
 ArticleLookup::ArticleLookup(fb::Connection &db, int priceCategory)

@@ -22,7 +22,7 @@ struct ArticleRow {
     QString notFidel; // empty when NULL
     Money pHa;
     Money tva;
-    Money price;      // the price column of the till's category, read as P_VENTE
+    Money price; // the price column of the till's category, read as P_VENTE
 };
 
 class ArticleLookup {
@@ -44,6 +44,10 @@ public:
     static QString priceColumn(int category);
     static QString articleByCodeSql(int category);
     static QString articleByIdSql(int category);
+    // The band of a quantity (:ID_ART, :QTE) and the promotion of a day
+    // (:ID_ART, :DAY_DATE), first row the one that applies.
+    static QString otherPriceSql();
+    static QString promotionSql();
 
 private:
     fb::Connection &db_;

@@ -24,6 +24,7 @@
 #include "platform/server_clock.h"
 #include "users/rights.h"
 
+#include <QDate>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMap>
@@ -63,6 +64,8 @@ struct CounterServices {
     // The login window (users/), opened modally over `parent`: true when a
     // vendor logged in, with the login name typed. Unset: nobody logs in.
     std::function<bool(QWidget *parent, QString *loginName)> loginWindow = {};
+    // The year of the database in use (its file is named after it).
+    int workingYear = QDate::currentDate().year();
 };
 
 class TfrmVente_Caisse : public QMainWindow {

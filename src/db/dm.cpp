@@ -299,15 +299,9 @@ void TDM::runUpgradeSteps()
     runUpgradeStep({sql(QStringLiteral("ALTER TABLE FART ADD FAVORIS ID_SMALLINT DEFAULT 0")),
                     sql(QStringLiteral("UPDATE FART SET FAVORIS=0 WHERE FAVORIS IS NULL"))});
     // Alternative prices: a failure here is a connection failure.
-    createMissingTable(QStringLiteral("T_OTHER_PRICE"),
-                       QStringLiteral("CREATE TABLE T_OTHER_PRICE ( ID_PRICE ID_INTEGER, ID_ART ID_INTEGER, QTE_MIN "
-                                      "DEC_15_4, QTE_MAX DEC_15_4, PRIX DEC_15_2);"),
-                       QStringLiteral("GEN_ID_PRICE"));
+    EnsureOtherPriceTable();
     try {
-        createMissingTable(QStringLiteral("T_PROMO"),
-                           QStringLiteral("CREATE TABLE T_PROMO ( ID_PROMO ID_INTEGER, ID_ART   ID_INTEGER, DATE_D   "
-                                          "DATE_1, DATE_F   DATE_1, QTE      DEC_15_4, PRIX     DEC_15_2);"),
-                           QStringLiteral("GEN_ID_PROMO"));
+        EnsurePromoTable();
     } catch (const fb::Error &) {
         MARVEK_.rollback();
     }
@@ -341,6 +335,22 @@ void TDM::EnsureLookupIndices()
             MARVEK_.rollback();
         }
     }
+}
+
+void TDM::EnsurePromoTable()
+{
+    createMissingTable(QStringLiteral("T_PROMO"),
+                       QStringLiteral("CREATE TABLE T_PROMO ( ID_PROMO ID_INTEGER, ID_ART   ID_INTEGER, DATE_D   "
+                                      "DATE_1, DATE_F   DATE_1, QTE      DEC_15_4, PRIX     DEC_15_2);"),
+                       QStringLiteral("GEN_ID_PROMO"));
+}
+
+void TDM::EnsureOtherPriceTable()
+{
+    createMissingTable(QStringLiteral("T_OTHER_PRICE"),
+                       QStringLiteral("CREATE TABLE T_OTHER_PRICE ( ID_PRICE ID_INTEGER, ID_ART ID_INTEGER, QTE_MIN "
+                                      "DEC_15_4, QTE_MAX DEC_15_4, PRIX DEC_15_2);"),
+                       QStringLiteral("GEN_ID_PRICE"));
 }
 
 // The table with its generator. A generator left behind by a dropped table is

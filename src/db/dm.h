@@ -97,6 +97,11 @@ public:
     // promotions), made where an older database lacks them. Never throws: a
     // missing index costs speed only.
     void EnsureLookupIndices();
+    // The promotions' table (T_PROMO, generator GEN_ID_PROMO) and the
+    // quantity bands' (T_OTHER_PRICE, GEN_ID_PRICE), made and committed where
+    // missing. Throw fb::Error.
+    void EnsurePromoTable();
+    void EnsureOtherPriceTable();
     // A new "9898585" EAN-13 code not yet used by an article.
     QString NewArticleBarcode();
 

@@ -1,0 +1,25 @@
+#pragma once
+// Pieces the three pricing windows share: rows shaded the lists' way, the
+// toolbar buttons and the status bar.
+
+#include "db/list_model.h"
+
+#include <QList>
+
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+
+// Even record numbers (rows 2, 4, ...) on light grey (245, 245, 245).
+class ShadedListModel : public ListModel {
+    Q_OBJECT
+public:
+    using ListModel::ListModel;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+};
+
+// A toolbar button named `name`, its caption also its tooltip.
+QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &caption, int standardIcon);
+// A status bar "StatusBar1" of `count` panels "stPanel0"... appended to `panels`.
+QStatusBar *MakeStatusBar(QWidget *parent, int count, QList<QLabel *> &panels);
