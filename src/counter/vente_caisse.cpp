@@ -649,11 +649,13 @@ void TfrmVente_Caisse::updateVendorLabel()
 
 void TfrmVente_Caisse::applyMenuRights()
 {
-    const MenuVisibility vis = session_.menuRights(MainMenuDefinition(), s_.location.networked, params_.enableRemTilo,
-                                                   [this](const QString &name) {
-                                                       const QAction *a = actions_.value(name.toUpper());
-                                                       return !a || a->isVisible();
-                                                   });
+    // the rows follow what the mode and the configuration show, never what
+    // the logged-in vendor's own rights hide
+    const bool supervisor = s_.identity.role == Role::Supervisor;
+    const MenuVisibility vis = session_.menuRights(
+        MainMenuDefinition(), s_.location.networked, params_.enableRemTilo, [this, supervisor](const QString &name) {
+            return EntryShownByConfiguration(name, params_.enableRemTilo, supervisor);
+        });
     for (auto it = actions_.begin(); it != actions_.end(); ++it)
         it.value()->setVisible(vis.value(it.key(), true));
     focusCode();
