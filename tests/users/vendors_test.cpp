@@ -322,3 +322,16 @@ TEST_F(VendorsTest, ForcedLogOff)
     EXPECT_EQ(db().count(u"T_LOGGING WHERE ID_USER=4 AND DATE_LOG_OFF IS NULL"_s), 0);
     EXPECT_EQ(db().integer(u"SELECT LOGGED_ON FROM T_VENDORS WHERE ID_VENDOR=4"_s), 0);
 }
+
+// Blocking acts at the vendor's next login.
+TEST_F(VendorsTest, ABlockedVendorIsRefusedAtLogin)
+{
+    VendorRecords records(*dm_, identity_);
+    VendorInput in = input(u"SAIDI"_s, u"KARIM"_s, u"KARIM"_s, false, {}, true);
+    ASSERT_TRUE(records.save(VendorRecords::Mode::Edit, 4, in).saved);
+    Identity karim;
+    LoginService login(*dm_, karim);
+    EXPECT_EQ(login.ok(u"KARIM"_s, u"PWKAR04"_s), LoginService::Outcome::StayOpen);
+    EXPECT_EQ(responder_.texts(), QStringList{u"SAIDI KARIM : Utilisateur bloqué par l'administrateur !"_s});
+    EXPECT_EQ(db().count(u"T_LOGGING WHERE ID_USER=4"_s), 0);
+}
