@@ -53,7 +53,10 @@ QVariant VendorListModel::data(const QModelIndex &index, int role) const
         return ListModel::data(index, role);
     if (role == Qt::BackgroundRole && index.row() % 2 == 1) // even record numbers
         return QColor(245, 245, 245);
-    if (role == Qt::DisplayRole && (index.column() == kBloque || index.column() == kConnecte))
+    const bool flag = index.column() == kBloque || index.column() == kConnecte;
+    if (role == Qt::TextAlignmentRole && flag)
+        return int(Qt::AlignCenter);
+    if (role == Qt::DisplayRole && flag)
         return query().integer(index.row(), index.column()) == 1 ? QStringLiteral("Oui") : QStringLiteral("Non");
     return ListModel::data(index, role);
 }
