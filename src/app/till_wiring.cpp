@@ -62,14 +62,8 @@ void WireUsers(TfrmVente_Caisse &screen)
         list.exec();
     });
     screen.setMenuHandler(QStringLiteral("mnSecure"), [&s, &screen, windows] {
-        // the one walk of the menu the login and the menu make, in the till's mode and configuration
-        auto entries = [&s, &screen] {
-            const bool supervisor = s.identity.role == Role::Supervisor;
-            const bool discount = screen.counterParams().enableRemTilo;
-            return GuardedEntries(MainMenuDefinition(), s.location.networked, [=](const QString &name) {
-                return EntryShownByConfiguration(name, discount, supervisor);
-            });
-        };
+        // the one walk of the menu the login's rights make, in the till's mode and configuration
+        auto entries = [&screen] { return screen.guardedEntries(); };
         TfrmSecure w(SecureServices{windows(), s.settings, entries}, &screen);
         w.exec();
     });

@@ -6,14 +6,19 @@
 #include "counter/till_fixture.h"
 #include "users/listvendor.h"
 #include "users/secure.h"
+#include "users/superviseur.h"
 #include "users/vendor.h"
 #include "users/vendors.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -91,7 +96,7 @@ TEST_F(UsersFromTheTill, TheManagerAddsAVendorWhoSeesWhatHeWasGiven)
         const char16_t *entry;
         bool visible;
     };
-    const Seen seen[] = {{u"mnClient", false}, {u"mnRecap", false}, {u"mnVentes", true},   {u"mnArticles", true},
+    const Seen seen[] = {{u"mnClient", false}, {u"mnRecap", false},  {u"mnVentes", true},    {u"mnArticles", true},
                          {u"mnVendor", true},  {u"mnSecure", false}, {u"mnRestaure", false}, {u"mnConnection", false},
                          {u"mnSQL", false},    {u"mnGestion", true}};
     for (const Seen &s : seen)
@@ -151,4 +156,63 @@ TEST_F(UsersFromTheTill, ForcedLogOffClosesTheOtherTill)
     EXPECT_TRUE(screen->forcedClose());
     db.c.commit();
     EXPECT_EQ(db.count(u"T_LOGGING WHERE ID_USER=5 AND DATE_LOG_OFF IS NULL"_s), 0);
+}
+
+// An installation without the supervisor's password: its manager is asked
+// for one after his login, once per run ("Plus tard" leaves it for the next).
+TEST_F(UsersFromTheTill, TheManagerIsAskedForTheSupervisorsPasswordOncePerRun)
+{
+    vendor(1, "MANAGER", "CHEF", "ALI");
+    settings.supervisorHash.clear();
+    ASSERT_TRUE(start(u"MANAGER"_s, QString()));
+    WireLoginWindow(*services); // the application's login from now on
+    auto asked = std::make_shared<int>(0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        WhenShown<TfrmSuperviseur>(
+            [asked](TfrmSuperviseur &w) {
+                ++*asked;
+                w.findChild<QPushButton *>(u"btnPlusTard"_s)->click();
+            },
+            3000);
+        responder.answer(mrYes); // "Changer d'utilisateur ?"
+        LoginWhenAsked(u"MANAGER"_s, QString());
+        screen->changeUser();
+        ASSERT_EQ(identity.role, Role::Manager);
+        EXPECT_EQ(*asked, 1);
+    }
+    EXPECT_TRUE(settings.supervisorHash.isEmpty());
+}
+
+// "--hash-password" reads the password twice from standard input, never from
+// the command line, and prints the line for TILO.INI.
+TEST(HashPasswordOption, ReadsThePasswordFromTheTerminal)
+{
+    struct Case {
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+        const char *printed; // on standard output, at the start
+    };
+    const Case cases[] = {
+        {{u"--hash-password"_s}, "abcdefg\nabcdefg\n", 0, "SUPERVISOR_HASH=pbkdf2-sha256$"},
+        {{u"--hash-password"_s}, "abcdefg\nabcdefh\n", 1, ""},
+        {{u"--hash-password"_s, u"abcdefg"_s}, "", 2, ""},
+    };
+    for (const Case &c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(TILO_BINARY), c.args);
+        ASSERT_TRUE(p.waitForStarted());
+        p.write(c.input);
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.input.constData();
+        const QByteArray out = p.readAllStandardOutput().trimmed();
+        EXPECT_TRUE(out.startsWith(c.printed)) << out.constData();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(SupervisorPasswordMatches(u"ABCDEFG"_s, QString::fromLatin1(out.mid(16))));
+        } else {
+            EXPECT_TRUE(out.isEmpty());
+        }
+    }
 }
