@@ -226,7 +226,13 @@ std::vector<SecurRow> BuildRights(TDM &dm, int vendor, const std::vector<RightsE
         auto del = db.prepare(QStringLiteral("DELETE FROM T_SECUR_CS WHERE ID_SECUR=:ID_SECUR"));
         for (qint64 id : std::as_const(stale)) {
             del->setInt(QStringLiteral("ID_SECUR"), id);
-            del->execute();
+            try {
+                fb::UnitOfWork one(db);
+                del->execute();
+                one.commit();
+            } catch (const fb::RetryableError &) {
+                // another till building the same rows is deleting it
+            }
         }
     }
     if (inserted || !stale.isEmpty())
