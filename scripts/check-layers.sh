@@ -23,7 +23,7 @@ declare -A ALLOWED=(
     [platform]="global"
     [report]="global"
     [db]="global platform"
-    [users]="global platform db:core"
+    [users]="global platform db:core report"
     # counter comes before checkout: the payment reaches the counter's core,
     # never the other way (app/ hands the ticket over)
     [counter]="global platform db:core users:core report"

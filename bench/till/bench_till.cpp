@@ -5,8 +5,10 @@
 //   - recording a 20-line sale (SaleRecorder); floor: the same statements and
 //     commit through bare fbclient;
 //   - start-up of the real program, from launch to the code field ready
-//     (without the splash pause); floor: attach and the SELECTs that start-up
-//     ran, recorded from the program and replayed through bare fbclient;
+//     (without the splash pause), logged in as the manager (who holds every
+//     right) and as a plain vendor (whose rights hide menu entries); floor:
+//     attach and the SELECTs that start-up ran, recorded from the program and
+//     replayed through bare fbclient;
 //   - creating a new database from the creation script; floor: the script's
 //     statements through execute-immediate, each DDL committed as the layer does.
 // Each runs on three generated shops, so that the report shows how the cost
@@ -28,6 +30,7 @@
 #include "db/firebird/fb.h"
 #include "global/identity.h"
 #include "platform/server_clock.h"
+#include "users/login.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,10 +61,16 @@ using shop::ShopSize;
 struct Shop {
     QString label; // S, M, L
     ShopSize size;
-    QString work;  // this run's copy
-    QString home;  // program folder for the start-up runs
-    QString trace; // statements the program ran at start-up
+    QString work;        // this run's copy
+    QString home;        // program folder for the start-up runs
+    QString trace;       // statements the program ran at start-up
+    QString vendorTrace; // ... logged in as a plain vendor
+    int vendor = 0;      // ID_VENDOR of that vendor
 };
+
+// The plain vendor of the start-up runs, and the manager's.
+const QString kVendorLogin = QStringLiteral("BENCHV:PW1");
+const QString kManagerLogin = QStringLiteral("MANAGER:");
 
 std::vector<Shop> g_shops;
 QString g_workDir;
@@ -342,13 +351,13 @@ void RecordBare(benchmark::State &state, const Shop *shop)
 
 // ---- start-up -----------------------------------------------------------------------
 
-QProcessEnvironment programEnvironment(const Shop &shop)
+QProcessEnvironment programEnvironment(const Shop &shop, const QString &login = kManagerLogin)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TILO_HOME"), shop.home);
     env.insert(QStringLiteral("TILO_NO_SPLASH_PAUSE"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TILO_BENCH_LOGIN"), QStringLiteral("MANAGER:"));
+    env.insert(QStringLiteral("TILO_BENCH_LOGIN"), login);
     return env;
 }
 
@@ -386,10 +395,24 @@ double launchUntilReady(const Shop &shop, const QProcessEnvironment &env, const 
     return seconds;
 }
 
-void StartupOurs(benchmark::State &state, const Shop *shop)
+// The program ended by the benchmark leaves its vendor's session open, which
+// his next login would offer to close: closed here, outside the time measured.
+void closeSessions(const Shop &shop)
 {
-    const QProcessEnvironment env = programEnvironment(*shop);
+    fb::Connection c;
+    c.attach(embedded(shop.work));
+    c.execute(QStringLiteral("UPDATE T_LOGGING SET DATE_LOG_OFF=CURRENT_DATE, TIME_LOG_OFF=CURRENT_TIME WHERE "
+                             "DATE_LOG_OFF IS NULL"));
+    c.commit();
+    c.detach();
+}
+
+void StartupOurs(benchmark::State &state, const Shop *shop, bool asVendor)
+{
+    const QProcessEnvironment env = programEnvironment(*shop, asVendor ? kVendorLogin : kManagerLogin);
     for (auto _ : state) {
+        if (asVendor)
+            closeSessions(*shop);
         try {
             state.SetIterationTime(launchUntilReady(*shop, env));
         } catch (const std::exception &e) {
@@ -424,6 +447,7 @@ struct StartupTrace {
     std::vector<QByteArray> sql;     // distinct texts, in order of first use
     std::vector<TracedExec> selects; // SELECT executions, in order
     int executions = 0, writes = 0, immediates = 0, commits = 0, attaches = 0;
+    int rightsReads = 0; // executions on T_SECUR_CS
 };
 
 bool isSelect(const QByteArray &sql)
@@ -455,6 +479,8 @@ StartupTrace readTrace(const QString &path)
         } else if (parts[0] == "E" && parts.size() >= 3) {
             ++tr.executions;
             const QByteArray sql = handleSql[parts[1]];
+            if (sql.toUpper().contains("T_SECUR_CS"))
+                ++tr.rightsReads;
             if (!isSelect(sql)) {
                 ++tr.writes;
                 continue;
@@ -480,11 +506,11 @@ StartupTrace readTrace(const QString &path)
     return tr;
 }
 
-std::map<QString, StartupTrace> g_traces;
+std::map<QString, StartupTrace> g_traces, g_vendorTraces;
 
-void StartupBare(benchmark::State &state, const Shop *shop)
+void StartupBare(benchmark::State &state, const Shop *shop, bool asVendor)
 {
-    const StartupTrace &tr = g_traces.at(shop->label);
+    const StartupTrace &tr = (asVendor ? g_vendorTraces : g_traces).at(shop->label);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -639,6 +665,7 @@ void printSummary(const MedianReporter &rep)
         {"scan_promo", QStringLiteral("scan with promotion"), false, 1.5},
         {"record20", QStringLiteral("record a 20-line sale"), true, 1.5},
         {"startup", QStringLiteral("start-up to code field ready"), true, 0},
+        {"startup_vendor", QStringLiteral("  ... logged in as a vendor"), true, 0},
     };
     std::printf("\n==== Medians: ours next to the floor (same SQL through bare fbclient) ====\n");
     std::printf("%-32s %-5s %12s %12s %8s %12s %12s %8s  %s\n", "operation", "shop", "ours wall", "floor wall", "ratio",
@@ -657,7 +684,7 @@ void printSummary(const MedianReporter &rep)
                                         .arg(op.target)
                                         .arg(judged <= op.target ? QStringLiteral("met") : QStringLiteral("MISSED"))
                                   : QStringLiteral("-");
-            if (op.key == "startup") // the program is another process: no CPU time of ours to compare
+            if (op.key.rfind("startup", 0) == 0) // the program is another process: no CPU time of ours to compare
                 std::printf("%-32s %-5s %12s %12s %7.2fx %12s %12s %8s  %s\n", qPrintable(op.title),
                             qPrintable(s.label), qPrintable(us(o->real)), qPrintable(us(f->real)), rw, "-", "-", "-",
                             qPrintable(verdict));
@@ -734,11 +761,26 @@ void prepareShop(Shop &s, bool rebuild)
     QFile ini(s.home + QStringLiteral("/TILO.INI"));
     if (!ini.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write TILO.INI");
-    ini.write(QStringLiteral("[PARAM]\r\nSERVER=0\r\nDB_PATH=%1\r\nPREF_CODE_B=%2\r\nNB_DEC_QTE=%3\r\n")
+    // the installation's own supervisor password: without one the manager is asked for it
+    ini.write(QStringLiteral("[PARAM]\r\nSERVER=0\r\nDB_PATH=%1\r\nPREF_CODE_B=%2\r\nNB_DEC_QTE=%3\r\n"
+                             "SUPERVISOR_HASH=%4\r\n")
                   .arg(s.work, shop::kQuantityPrefix)
                   .arg(shop::kQuantityDecimals)
+                  .arg(MakeSupervisorHash(QStringLiteral("BENCHSUP"), QStringLiteral("bench"), 1000))
                   .toUtf8());
     ini.close();
+    {
+        // a plain vendor, his rights rows built at his first start-up below
+        fb::Connection c;
+        c.attach(embedded(s.work));
+        s.vendor =
+            int(c.value<qint64>(QStringLiteral("SELECT COALESCE(MAX(ID_VENDOR), 0) + 1 FROM T_VENDORS")).value_or(1));
+        c.execute(QStringLiteral("INSERT INTO T_VENDORS (ID_VENDOR, NOM, PRENOM, USER_ID, PW, LOGGED_ON, "
+                                 "IS_BLOQUED) VALUES (%1, 'BENCH', 'VENDEUR', 'BENCHV', 'PW1', 0, 0)")
+                      .arg(s.vendor));
+        c.commit();
+        c.detach();
+    }
     {
         // Warm the page cache alike for both sides: one pass of every kind of scan.
         ScanFloor warm(s.work);
@@ -756,12 +798,24 @@ void prepareShop(Shop &s, bool rebuild)
     env.insert(QStringLiteral("TILO_SQL_TRACE"), s.trace);
     launchUntilReady(s, env);
     g_traces[s.label] = readTrace(s.trace);
-    const StartupTrace &tr = g_traces[s.label];
-    std::fprintf(stderr,
-                 "start-up of shop %s: %d attach, %d statements executed (%zu SELECTs, %d other), %d immediate, "
-                 "%d commits\n",
-                 qPrintable(s.label), tr.attaches, tr.executions, tr.selects.size(), tr.writes, tr.immediates,
-                 tr.commits);
+    // the vendor: a first start-up builds his rights rows, the next one is traced
+    launchUntilReady(s, programEnvironment(s, kVendorLogin));
+    closeSessions(s);
+    s.vendorTrace = g_workDir + QStringLiteral("/startup-vendor-%1.trace").arg(s.label);
+    QProcessEnvironment venv = programEnvironment(s, kVendorLogin);
+    venv.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SQLTRACE_LIBRARY));
+    venv.insert(QStringLiteral("TILO_SQL_TRACE"), s.vendorTrace);
+    launchUntilReady(s, venv);
+    closeSessions(s);
+    g_vendorTraces[s.label] = readTrace(s.vendorTrace);
+    for (const auto &[who, tr] :
+         {std::pair<const char *, const StartupTrace &>{"the manager", g_traces[s.label]},
+          std::pair<const char *, const StartupTrace &>{"a plain vendor", g_vendorTraces[s.label]}})
+        std::fprintf(stderr,
+                     "start-up of shop %s as %s: %d attach, %d statements executed (%zu SELECTs, %d other; %d on "
+                     "T_SECUR_CS), %d immediate, %d commits\n",
+                     qPrintable(s.label), who, tr.attaches, tr.executions, tr.selects.size(), tr.writes, tr.rightsReads,
+                     tr.immediates, tr.commits);
 }
 
 void registerAll()
@@ -801,18 +855,21 @@ void registerAll()
             ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
         const int launches = g_quick ? 3 : 9;
-        benchmark::RegisterBenchmark(("startup/ours/" + l).c_str(), StartupOurs, &s)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Repetitions(launches)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("startup/floor/" + l).c_str(), StartupBare, &s)
-            ->UseManualTime()
-            ->Iterations(3)
-            ->Repetitions(launches)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMillisecond);
+        for (const bool asVendor : {false, true}) {
+            const std::string key = asVendor ? "startup_vendor" : "startup";
+            benchmark::RegisterBenchmark((key + "/ours/" + l).c_str(), StartupOurs, &s, asVendor)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(launches)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((key + "/floor/" + l).c_str(), StartupBare, &s, asVendor)
+                ->UseManualTime()
+                ->Iterations(3)
+                ->Repetitions(launches)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMillisecond);
+        }
         if (&s == &g_shops.front())
             benchmark::RegisterBenchmark(("startup/process/" + l).c_str(), StartupProcessOnly, &s)
                 ->UseManualTime()
@@ -877,7 +934,7 @@ int main(int argc, char **argv)
         for (const QString &l : labels) {
             if (!sizes.count(l))
                 throw std::runtime_error("unknown shop " + l.toStdString() + " (S, M or L)");
-            g_shops.push_back(Shop{l, sizes.at(l), {}, {}, {}});
+            g_shops.push_back(Shop{l, sizes.at(l), {}, {}, {}, {}, 0});
         }
         for (Shop &s : g_shops) {
             std::fprintf(stderr, "shop %s: %s\n", qPrintable(s.label), qPrintable(describe(s.size)));

@@ -24,6 +24,7 @@
 #include "takings/recap_caisse.h"
 #include "takings/takings_output.h"
 #include "users/login.h"
+#include "users/supervisor_password.h"
 
 #include <QApplication>
 #include <QDate>
@@ -36,7 +37,12 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -204,6 +210,8 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     PartiesServices parties{dm, identity, settings, ini, folders.program, clock};
     screen.setMenuHandler(QStringLiteral("mnClient"), [&parties, &screen] { OpenCustomerList(parties, &screen); });
     screen.setMenuHandler(QStringLiteral("mnFour"), [&parties, &screen] { OpenSupplierList(parties, &screen); });
+    // vendors and their rights
+    WireUsers(screen);
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches
@@ -239,16 +247,53 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     return stopRequested ? 0 : rc;
 }
 
+// One line of standard input, not echoed when it is a terminal.
+std::string readHidden(const char *prompt)
+{
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    termios saved{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (tty) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    return line;
+}
+
+// The password is typed, twice, never given on the command line (the
+// process list and the shell history would keep it).
+int printSupervisorHash(bool extraArgument)
+{
+    if (extraArgument) {
+        std::fputs("--hash-password : le mot de passe se tape au clavier, pas sur la ligne de commande.\n", stderr);
+        return 2;
+    }
+    const QString pw = QString::fromLocal8Bit(readHidden("Mot de passe du superviseur : ")).trimmed().toUpper();
+    const QString again = QString::fromLocal8Bit(readHidden("Confirmation : ")).trimmed().toUpper();
+    if (const QString refused = CheckNewSupervisorPassword(pw, again); !refused.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(refused));
+        return 1;
+    }
+    std::printf("SUPERVISOR_HASH=%s\n", qPrintable(MakeSupervisorHash(pw)));
+    return 0;
+}
+
 } // namespace
 
 int RunTilo(int argc, char *argv[])
 {
-    // "--hash-password X" prints the SUPERVISOR_HASH line for TILO.INI
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--hash-password") {
-            std::printf("SUPERVISOR_HASH=%s\n", qPrintable(MakeSupervisorHash(QString::fromLocal8Bit(argv[i + 1]))));
-            return 0;
-        }
+    // "--hash-password" prints the SUPERVISOR_HASH line for TILO.INI
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--hash-password")
+            return printSupervisorHash(i + 1 < argc);
 
     ApplyRegionalFormats();
     TiloApplication app(argc, argv);

@@ -8,15 +8,26 @@
 #include "global/messages.h"
 #include "global/version.h"
 #include "users/change_password.h"
+#include "users/listvendor.h"
 #include "users/password.h"
+#include "users/secure.h"
+#include "users/superviseur.h"
 
 #include <QString>
 
 void WireLoginWindow(CounterServices &services)
 {
-    services.loginWindow = [&services](QWidget *parent, QString *loginName) {
-        return RunLoginWindow(services.dm, services.identity, services.settings, services.location.path,
-                              services.folders.program, parent, loginName);
+    services.loginWindow = [&services, asked = false](QWidget *parent, QString *loginName) mutable {
+        if (!RunLoginWindow(services.dm, services.identity, services.settings, services.location.path,
+                            services.folders.program, parent, loginName))
+            return false;
+        // an installation without the supervisor's password: its manager is asked once per run
+        if (!asked && SupervisorPasswordWanted(services.identity, services.settings)) {
+            asked = true;
+            TfrmSuperviseur ask(SupervisorPasswordStore{services.ini, services.settings}, parent);
+            ask.exec();
+        }
+        return true;
     };
 }
 
@@ -27,7 +38,9 @@ void WireSalesScreen(TfrmVente_Caisse &screen, ReceiptOutput &output)
         return RunPayment(till, recordedNumber, output);
     });
     screen.setMenuHandler(QStringLiteral("mnChangePW"), [&s, &screen] {
-        TfrmChangePassWord dlg(s.dm, s.identity, s.settings.tactile, s.folders.program, s.settings.oskProgram, &screen);
+        SupervisorPasswordStore supervisor{s.ini, s.settings};
+        TfrmChangePassWord dlg(s.dm, s.identity, s.settings.tactile, s.folders.program, s.settings.oskProgram, &screen,
+                               &supervisor);
         dlg.exec();
     });
     screen.setMenuHandler(QStringLiteral("mnAPropos"), [&screen] {
@@ -35,6 +48,25 @@ void WireSalesScreen(TfrmVente_Caisse &screen, ReceiptOutput &output)
         about.exec();
     });
     screen.setMenuHandler(QStringLiteral("mnMEPTicket"), [&screen] { RunReceiptLayoutEditor(screen); });
+}
+
+void WireUsers(TfrmVente_Caisse &screen)
+{
+    CounterServices &s = screen.services();
+    auto windows = [&s] {
+        return VendorWindowServices{
+            s.dm, s.identity, s.ini, s.settings.tactile, s.folders.program, s.settings.oskProgram};
+    };
+    screen.setMenuHandler(QStringLiteral("mnVendor"), [&s, &screen, windows] {
+        TfrmListVendor list(windows(), s.clock.today().year(), &screen);
+        list.exec();
+    });
+    screen.setMenuHandler(QStringLiteral("mnSecure"), [&s, &screen, windows] {
+        // the one walk of the menu the login's rights make, in the till's mode and configuration
+        auto entries = [&screen] { return screen.guardedEntries(); };
+        TfrmSecure w(SecureServices{windows(), s.settings, entries}, &screen);
+        w.exec();
+    });
 }
 
 void RunReceiptLayoutEditor(TfrmVente_Caisse &screen)

@@ -20,6 +20,9 @@ void WireLoginWindow(CounterServices &services);
 // windows of other subsystems. Receipts go to `output`, which outlives the screen.
 void WireSalesScreen(TfrmVente_Caisse &screen, ReceiptOutput &output);
 
+// "Vendeurs" and "Sécurité": the vendor list and the rights matrix.
+void WireUsers(TfrmVente_Caisse &screen);
+
 // The receipt layout editor over the sales screen, modal ("Mise en page du ticket").
 void RunReceiptLayoutEditor(TfrmVente_Caisse &screen);
 

@@ -647,13 +647,26 @@ void TfrmVente_Caisse::updateVendorLabel()
     lVendeur->setText(s_.identity.displayName());
 }
 
+namespace {
+// What the mode and the configuration show, never what the logged-in
+// vendor's own rights hide.
+std::function<bool(const QString &)> configuredVisibility(bool discountEnabled, bool supervisor)
+{
+    return [=](const QString &name) { return EntryShownByConfiguration(name, discountEnabled, supervisor); };
+}
+} // namespace
+
+std::vector<RightsEntry> TfrmVente_Caisse::guardedEntries() const
+{
+    return GuardedEntries(MainMenuDefinition(), s_.location.networked,
+                          configuredVisibility(params_.enableRemTilo, s_.identity.role == Role::Supervisor));
+}
+
 void TfrmVente_Caisse::applyMenuRights()
 {
-    const MenuVisibility vis = session_.menuRights(MainMenuDefinition(), s_.location.networked, params_.enableRemTilo,
-                                                   [this](const QString &name) {
-                                                       const QAction *a = actions_.value(name.toUpper());
-                                                       return !a || a->isVisible();
-                                                   });
+    const MenuVisibility vis =
+        session_.menuRights(MainMenuDefinition(), s_.location.networked, params_.enableRemTilo,
+                            configuredVisibility(params_.enableRemTilo, s_.identity.role == Role::Supervisor));
     for (auto it = actions_.begin(); it != actions_.end(); ++it)
         it.value()->setVisible(vis.value(it.key(), true));
     focusCode();

@@ -118,6 +118,9 @@ public:
     void showImageDim();
     void startCalculator();
     void applyMenuRights();
+    // The entries of the menu that are rights in this till's mode and
+    // configuration: the one walk the login's rights and the rights window make.
+    std::vector<RightsEntry> guardedEntries() const;
     void recomputeTotals();
     void clearTicket();
     // The total label shows `text` (the payment puts the amount due there).

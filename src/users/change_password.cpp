@@ -14,10 +14,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
-TfrmChangePassWord::TfrmChangePassWord(TDM &dm, const Identity &identity, bool touchScreen, const QString &programFolder,
-                                       const QString &oskProgram, QWidget *parent)
-    : QDialog(parent), service_(dm, identity), identity_(identity)
+TfrmChangePassWord::TfrmChangePassWord(TDM &dm, const Identity &identity, bool touchScreen,
+                                       const QString &programFolder, const QString &oskProgram, QWidget *parent,
+                                       SupervisorPasswordStore *supervisor)
+    : QDialog(parent), service_(dm, identity, supervisor), identity_(identity)
 {
     setObjectName(QStringLiteral("frmChangePassWord"));
     setWindowTitle(QStringLiteral("Changement du Mot de passe"));
@@ -27,7 +27,9 @@ TfrmChangePassWord::TfrmChangePassWord(TDM &dm, const Identity &identity, bool t
                            this);
     who->setObjectName(QStringLiteral("lUser"));
     lay->addWidget(who);
-    auto *help = new QLabel(QStringLiteral("Pour changer votre mot de passe, tapez d'abord l'ancien et, ensuite, tapez le nouveau avec un maximum de 10 car."), this);
+    auto *help = new QLabel(QStringLiteral("Pour changer votre mot de passe, tapez d'abord l'ancien et, ensuite, tapez "
+                                           "le nouveau avec un maximum de 10 car."),
+                            this);
     help->setWordWrap(true);
     lay->addWidget(help);
     auto *form = new QFormLayout;

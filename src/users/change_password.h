@@ -12,7 +12,8 @@ class TfrmChangePassWord : public QDialog {
     Q_OBJECT
 public:
     TfrmChangePassWord(TDM &dm, const Identity &identity, bool touchScreen, const QString &programFolder,
-                       const QString &oskProgram, QWidget *parent = nullptr);
+                       const QString &oskProgram, QWidget *parent = nullptr,
+                       SupervisorPasswordStore *supervisor = nullptr);
     QLineEdit *edOldPW() const { return edOldPW_; }
     QLineEdit *edNewPW() const { return edNewPW_; }
 

@@ -4,9 +4,12 @@
 #include "db/firebird/fb.h"
 #include "global/busy_cursor.h"
 #include "global/messages.h"
+#include "global/settings.h"
 #include "users/session_log.h"
+#include "users/supervisor_password.h"
 
 #include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
@@ -17,30 +20,55 @@ int &failedCounter()
     return n;
 }
 
+const QString kPbkdf2Tag = QStringLiteral("pbkdf2-sha256");
+
 // The columns are VARCHAR(20) and VARCHAR(10): longer text can match nobody.
 constexpr int kMaxUserId = 20;
 constexpr int kMaxPassword = 10;
 } // namespace
 
-QString MakeSupervisorHash(const QString &password, const QString &salt)
+QString MakeSupervisorHash(const QString &password, const QString &salt, int rounds)
 {
     QString s = salt;
-    if (s.isEmpty())
-        s = QString::number(QRandomGenerator::system()->generate64(), 16);
+    if (s.isEmpty()) {
+        quint32 bytes[4];
+        QRandomGenerator::system()->fillRange(bytes);
+        s = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
+    }
+    if (rounds < 1)
+        rounds = kPasswordHashRounds;
     // the login field forces capitals: hash what will be typed
-    const QByteArray digest =
-        QCryptographicHash::hash((s + password.toUpper()).toUtf8(), QCryptographicHash::Sha256).toHex();
-    return s + u'$' + QString::fromLatin1(digest);
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUpper().toUtf8(),
+                                                              s.toUtf8(), rounds, 32);
+    return kPbkdf2Tag + u'$' + QString::number(rounds) + u'$' + s + u'$' + QString::fromLatin1(key.toHex());
 }
 
 bool SupervisorPasswordMatches(const QString &password, const QString &configuredHash)
 {
-    if (configuredHash.isEmpty())
-        return password == kSupervisorPassword;
-    const qsizetype sep = configuredHash.indexOf(u'$');
-    if (sep <= 0)
+    const QStringList parts = configuredHash.trimmed().split(u'$');
+    QString expected;
+    if (parts.size() == 4 && parts[0] == kPbkdf2Tag) {
+        bool ok = false;
+        const int rounds = parts[1].toInt(&ok);
+        if (!ok || rounds < 1 || parts[2].isEmpty())
+            return false;
+        expected = MakeSupervisorHash(password, parts[2], rounds);
+    } else if (parts.size() == 2 && !parts[0].isEmpty()) {
+        // the earlier form: one SHA-256 of salt + password
+        expected =
+            parts[0] + u'$' +
+            QString::fromLatin1(
+                QCryptographicHash::hash((parts[0] + password.toUpper()).toUtf8(), QCryptographicHash::Sha256).toHex());
+    } else {
         return false; // a malformed hash locks the supervisor out rather than opening the door
-    return MakeSupervisorHash(password, configuredHash.left(sep)) == configuredHash;
+    }
+    const QByteArray a = expected.toUtf8(), b = configuredHash.trimmed().toUtf8();
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
 }
 
 LoginService::LoginService(TDM &dm, Identity &identity, QString supervisorHash)
@@ -180,7 +208,8 @@ LoginService::Outcome LoginService::ok(const QString &name, const QString &passw
     return Outcome::Accepted;
 }
 
-ChangePasswordService::ChangePasswordService(TDM &dm, const Identity &identity) : dm_(dm), identity_(identity)
+ChangePasswordService::ChangePasswordService(TDM &dm, const Identity &identity, SupervisorPasswordStore *supervisor)
+    : dm_(dm), identity_(identity), supervisor_(supervisor)
 {
 }
 
@@ -189,9 +218,17 @@ ChangePasswordService::Outcome ChangePasswordService::ok(const QString &oldPassw
     const QString oldPw = oldPassword.trimmed();
     const QString newPw = newPassword.trimmed();
     if (identity_.role == Role::Supervisor) {
-        // the supervisor's password is the installation's, not a vendor row
-        ShowInformation(QStringLiteral("Le mot de passe du superviseur se change dans TILO.INI (SUPERVISOR_HASH)."));
-        return Outcome::Cancel;
+        if (!supervisor_ || !SupervisorPasswordMatches(oldPw, supervisor_->settings.supervisorHash)) {
+            ShowInformation(QStringLiteral("Mot de Passe incorrect !"));
+            return ++wrongOld_ >= 3 ? Outcome::Cancel : Outcome::StayOpen;
+        }
+        if (newPw == oldPw)
+            return Outcome::Accepted;
+        if (const QString refused = CheckNewSupervisorPassword(newPw, newPw); !refused.isEmpty()) {
+            ShowInformation(refused);
+            return Outcome::StayOpen;
+        }
+        return StoreSupervisorPassword(*supervisor_, newPw) ? Outcome::Accepted : Outcome::StayOpen;
     }
     auto q = dm_.connection().prepare(QStringLiteral("SELECT PW FROM T_VENDORS WHERE ID_VENDOR=:ID_VENDOR"));
     q->setInt(QStringLiteral("ID_VENDOR"), identity_.idVendor);

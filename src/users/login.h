@@ -10,13 +10,20 @@
 
 class TDM;
 
-// "MANAGER" with this password is the maintenance supervisor, unless the
-// installation replaced it by a salted hash (SUPERVISOR_HASH in TILO.INI).
+// "MANAGER" is the maintenance supervisor with the installation's own
+// password (SUPERVISOR_HASH in TILO.INI); without one the role is closed and
+// "MANAGER" is a vendor row like any other.
 inline const QString kSupervisorName = QStringLiteral("MANAGER");
-inline const QString kSupervisorPassword = QStringLiteral("/KOPRAL/");
 
-// "salt$hex(sha256(salt + password in capitals))"
-QString MakeSupervisorHash(const QString &password, const QString &salt = {});
+// Password hashes kept in settings files. Passwords are short and typed in
+// capitals: a fast hash read from the file falls to an offline search, so the
+// derivation is iterated (PBKDF2-HMAC-SHA256) and its count kept beside the
+// salt: "pbkdf2-sha256$ROUNDS$SALT$HEX". The older "SALT$HEX" (one SHA-256 of
+// salt + password) still matches.
+constexpr int kPasswordHashRounds = 100000;
+// An empty salt draws a random one; `rounds` below 1 uses kPasswordHashRounds.
+QString MakeSupervisorHash(const QString &password, const QString &salt = {}, int rounds = kPasswordHashRounds);
+// False for an empty or malformed hash: no hash, no door.
 bool SupervisorPasswordMatches(const QString &password, const QString &configuredHash);
 
 class LoginService {
@@ -53,15 +60,19 @@ private:
     bool createdManager_ = false;
 };
 
+struct SupervisorPasswordStore;
+
 class ChangePasswordService {
 public:
     enum class Outcome { Accepted, StayOpen, Cancel };
-    ChangePasswordService(TDM &dm, const Identity &identity);
+    // The supervisor's password is the installation's (`supervisor`), not a vendor row.
+    ChangePasswordService(TDM &dm, const Identity &identity, SupervisorPasswordStore *supervisor = nullptr);
     // Both texts are trimmed first (the window shows the trimmed texts).
     Outcome ok(const QString &oldPassword, const QString &newPassword);
 
 private:
     TDM &dm_;
     const Identity &identity_;
+    SupervisorPasswordStore *supervisor_;
     int wrongOld_ = 0;
 };

@@ -37,6 +37,8 @@ protected:
     {
         LoginService::resetFailedLoginsForTest();
         ini.setPath(home.file(QStringLiteral("TILO.INI")));
+        // the installation has its supervisor's password: the manager is not asked for one
+        settings.supervisorHash = MakeSupervisorHash(QStringLiteral("SUPERV1"), QStringLiteral("shop"), 1000);
     }
 
     // The sales screen on the shop, MANAGER logged in, receipts kept in `output`.

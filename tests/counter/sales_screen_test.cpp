@@ -250,7 +250,7 @@ TEST_F(TillTest, ChangeOfVendorIsRefusedWithATicketInProgress)
 {
     vendor(5, "SAMIA", "BENALI", "SAMIA");
     article(1, "1111", "Eau", "1.05");
-    ASSERT_TRUE(start(QStringLiteral("MANAGER"), QStringLiteral("/KOPRAL/"))); // the maintenance supervisor
+    ASSERT_TRUE(start(QStringLiteral("MANAGER"), kTestSupervisorPassword)); // the maintenance supervisor
     EXPECT_EQ(identity.role, Role::Supervisor);
     EXPECT_TRUE(screen->menuAction(QStringLiteral("mnSQL"))->isVisible());
     scan(QStringLiteral("1111"));

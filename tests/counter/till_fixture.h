@@ -24,6 +24,9 @@
 #include <functional>
 #include <memory>
 
+// The maintenance supervisor's password of the test installations.
+inline const QString kTestSupervisorPassword = QStringLiteral("SUPERV1");
+
 // Answers the next login window with this name and password.
 inline void LoginWhenAsked(const QString &name, const QString &password, int attempts = 1)
 {
@@ -44,6 +47,8 @@ protected:
     {
         LoginService::resetFailedLoginsForTest();
         settings.load(IniFile());
+        // the installation's own supervisor password (few rounds: tests log in often)
+        settings.supervisorHash = MakeSupervisorHash(kTestSupervisorPassword, QStringLiteral("till"), 1000);
         ini.setPath(home.file(QStringLiteral("TILO.INI")));
     }
 

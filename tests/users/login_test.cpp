@@ -9,9 +9,13 @@
 #include "fixtures/shop.h"
 #include "fixtures/template_db.h"
 
+#include <QCryptographicHash>
 #include <QLineEdit>
+#include <QPasswordDigestor>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -41,6 +45,7 @@ protected:
         return db.count(QStringLiteral("T_LOGGING WHERE ID_USER=%1 AND DATE_LOG_OFF IS NULL AND PGM='C'").arg(id));
     }
 
+    const QString supervisorHash = MakeSupervisorHash(QStringLiteral("SUPERV1"), QStringLiteral("sel"), 1000);
     ScriptedResponder responder;
     TestDatabase file;
     DirectDb db;
@@ -79,7 +84,7 @@ TEST_F(LoginTest, Outcomes)
     };
     const Case cases[] = {
         {"SAMIA", "SECRET", Outcome::Accepted, Role::Vendor, nullptr},
-        {"MANAGER", "/KOPRAL/", Outcome::Accepted, Role::Supervisor, nullptr}, // no MANAGER row needed
+        {"MANAGER", "SUPERV1", Outcome::Accepted, Role::Supervisor, nullptr}, // no MANAGER row needed
         {"BLOQUE", "X", Outcome::StayOpen, Role::Vendor, "NOM3 PRENOM3 : Utilisateur bloqué par l'administrateur !"},
         {"AILLEURS", "Y", Outcome::EndApplication, Role::None,
          "Vendeur NOM4 PRENOM4  déjà actif sur une autre caisse !"},
@@ -90,7 +95,7 @@ TEST_F(LoginTest, Outcomes)
         if (!dm->isConnected()) {
             ASSERT_TRUE(dm->ConnectDatabase());
         }
-        LoginService login(*dm, identity);
+        LoginService login(*dm, identity, supervisorHash);
         EXPECT_EQ(login.ok(QString::fromUtf8(c.name), QString::fromUtf8(c.pw)), c.outcome) << c.name;
         if (c.outcome == Outcome::Accepted) {
             EXPECT_EQ(identity.role, c.role) << c.name;
@@ -134,18 +139,61 @@ TEST_F(LoginTest, FailedLoginsCountForTheWholeProcess)
     EXPECT_EQ(responder.texts().count(QStringLiteral("Combinaison Utilisateur et Mot de passe incorrecte !")), 3);
 }
 
-TEST_F(LoginTest, SupervisorPasswordCanBeReplacedByAHash)
+TEST(SupervisorHash, IteratedSaltedAndOlderFormsStillMatch)
 {
-    const QString hash = MakeSupervisorHash(QStringLiteral("S3CRET"), QStringLiteral("sel"));
-    EXPECT_TRUE(hash.startsWith(QStringLiteral("sel$")));
-    EXPECT_TRUE(SupervisorPasswordMatches(QStringLiteral("S3CRET"), hash));
-    EXPECT_FALSE(SupervisorPasswordMatches(QStringLiteral("/KOPRAL/"), hash));
-    EXPECT_TRUE(SupervisorPasswordMatches(QStringLiteral("/KOPRAL/"), QString()));
-    EXPECT_FALSE(SupervisorPasswordMatches(QStringLiteral("/KOPRAL/"), QStringLiteral("garbage")));
-    LoginService login(*dm, identity, hash);
-    EXPECT_EQ(login.ok(QStringLiteral("MANAGER"), QStringLiteral("/KOPRAL/")), Outcome::StayOpen);
-    EXPECT_EQ(login.ok(QStringLiteral("MANAGER"), QStringLiteral("S3CRET")), Outcome::Accepted);
+    const QString fresh = MakeSupervisorHash(QStringLiteral("s3cret"));
+    const QStringList parts = fresh.split(u'$');
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[0], QStringLiteral("pbkdf2-sha256"));
+    EXPECT_GE(parts[1].toInt(), 100000); // the count is kept beside the salt
+    EXPECT_NE(MakeSupervisorHash(QStringLiteral("S3CRET")), fresh) << "a new salt each time";
+    // the known PBKDF2-HMAC-SHA256 vector ("password", "salt", 1 round), our form: capitals
+    EXPECT_EQ(MakeSupervisorHash(QStringLiteral("password"), QStringLiteral("salt"), 1).section(u'$', 3),
+              QString::fromLatin1(
+                  QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "PASSWORD", "salt", 1, 32).toHex()));
+    const QString older =
+        QStringLiteral("sel$") +
+        QString::fromLatin1(QCryptographicHash::hash("selS3CRET", QCryptographicHash::Sha256).toHex());
+    struct Case {
+        QString password, hash;
+        bool matches;
+    };
+    const Case cases[] = {
+        {u"S3CRET"_s, fresh, true},
+        {u"s3cret"_s, fresh, true}, // typed in capitals at the login
+        {u"S3CRE"_s, fresh, false},
+        {u"S3CRET"_s, older, true},
+        {u"/KOPRAL/"_s, older, false},
+        {u"/KOPRAL/"_s, QString(), false}, // no hash, no supervisor
+        {u""_s, QString(), false},
+        {u"S3CRET"_s, u"garbage"_s, false},
+        {u"S3CRET"_s, QStringList{parts[0], u"0"_s, parts[2], parts[3]}.join(u'$'), false},
+        {u"S3CRET"_s, QStringList{parts[0], parts[1], parts[2], parts[3].left(10)}.join(u'$'), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SupervisorPasswordMatches(c.password, c.hash), c.matches)
+            << c.password.toStdString() << " / " << c.hash.toStdString();
+}
+
+// Without the installation's hash the role is closed: "MANAGER" is the
+// vendor row and no built-in password opens anything.
+TEST_F(LoginTest, SupervisorRoleOnlyWithTheInstallationsHash)
+{
+    vendor(1, "MANAGER", "BOSS");
+    {
+        LoginService login(*dm, identity);
+        EXPECT_EQ(login.ok(QStringLiteral("MANAGER"), QStringLiteral("/KOPRAL/")), Outcome::StayOpen);
+        EXPECT_EQ(responder.texts(), QStringList{u"Combinaison Utilisateur et Mot de passe incorrecte !"_s});
+        EXPECT_EQ(login.ok(QStringLiteral("MANAGER"), QStringLiteral("BOSS")), Outcome::Accepted);
+        EXPECT_EQ(identity.role, Role::Manager);
+        EXPECT_EQ(identity.idVendor, 1);
+    }
+    identity = Identity{};
+    LoginService withHash(*dm, identity, supervisorHash);
+    EXPECT_EQ(withHash.ok(QStringLiteral("MANAGER"), QStringLiteral("SUPERV1")), Outcome::Accepted);
     EXPECT_EQ(identity.role, Role::Supervisor);
+    EXPECT_EQ(withHash.ok(QStringLiteral("MANAGER"), QStringLiteral("BOSS")), Outcome::Accepted);
+    EXPECT_EQ(identity.role, Role::Manager) << "the table still answers for the manager";
 }
 
 TEST_F(LoginTest, ChangeOfPassword)
