@@ -19,6 +19,15 @@ void TicketModel::setRowColours(const QColor &odd, const QColor &even)
         emit dataChanged(index(0, 0), index(rowCount() - 1, TicketColumnCount - 1), {Qt::BackgroundRole});
 }
 
+void TicketModel::setDoomedRow(int row)
+{
+    const int before = doomed_;
+    doomed_ = row;
+    for (int r : {before, row})
+        if (r >= 0 && r < rowCount())
+            emit dataChanged(index(r, 0), index(r, TicketColumnCount - 1), {Qt::BackgroundRole});
+}
+
 int TicketModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : ticket_.lineCount();
@@ -76,6 +85,8 @@ QVariant TicketModel::data(const QModelIndex &index, int role) const
         return f;
     }
     case Qt::BackgroundRole: {
+        if (index.row() == doomed_)
+            return QColor(Qt::red);
         // rows count from 1 on screen: row 1 is odd
         const QColor &col = (index.row() % 2 == 0) ? odd_ : even_;
         return col.isValid() ? QVariant(col) : QVariant();
