@@ -21,9 +21,9 @@ constexpr int kFamilyH = 40;
 
 const QString kTileStyle = QStringLiteral(
     "QLabel { background: white; color: black; border: 2px solid red; border-radius: 8px; padding: 2px; }");
-const QString kTileSelected = QStringLiteral(
-    "QLabel { background: palette(highlight); color: palette(highlighted-text); border: 2px solid red; "
-    "border-radius: 8px; padding: 2px; }");
+const QString kTileSelected =
+    QStringLiteral("QLabel { background: palette(highlight); color: palette(highlighted-text); border: 2px solid red; "
+                   "border-radius: 8px; padding: 2px; }");
 
 QString familyStyle(bool selected)
 {
@@ -164,9 +164,10 @@ void TfrmGetFavoris::loadTiles()
     tiles_.clear();
     selectedTile_ = nullptr;
     const int fam = familyIds_[std::size_t(family_)];
-    const QString sql = fam < 0 ? QStringLiteral("SELECT ID_ART, DESIG, CODE_B FROM FART WHERE (FAVORIS=1) ORDER BY DESIG")
-                                : QStringLiteral("SELECT ID_ART, DESIG, CODE_B FROM FART WHERE (FAVORIS=1) AND       "
-                                                 "(ID_FAM=:ID_FAM) ORDER BY DESIG");
+    const QString sql = fam < 0
+                            ? QStringLiteral("SELECT ID_ART, DESIG, CODE_B FROM FART WHERE (FAVORIS=1) ORDER BY DESIG")
+                            : QStringLiteral("SELECT ID_ART, DESIG, CODE_B FROM FART WHERE (FAVORIS=1) AND       "
+                                             "(ID_FAM=:ID_FAM) ORDER BY DESIG");
     auto q = dm_.connection().cached(sql);
     if (fam >= 0)
         q.setInt(QStringLiteral("ID_FAM"), fam);

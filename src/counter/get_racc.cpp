@@ -28,8 +28,8 @@ TfrmGetRacc::TfrmGetRacc(TDM &dm, ShortcutKey key, Send send, QString programFol
     auto *lay = new QVBoxLayout(this);
     grid_ = new QTableWidget(0, 3, this);
     grid_->setObjectName(QStringLiteral("grdRacc"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Code à barre"), QStringLiteral("Désignation"),
-                                      QStringLiteral("Px vente ")});
+    grid_->setHorizontalHeaderLabels(
+        {QStringLiteral("Code à barre"), QStringLiteral("Désignation"), QStringLiteral("Px vente ")});
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -67,8 +67,7 @@ TfrmGetRacc::TfrmGetRacc(TDM &dm, ShortcutKey key, Send send, QString programFol
     lay->addWidget(pnlEnvoi_);
 
     connect(ok, &QPushButton::clicked, this, &TfrmGetRacc::btnOKClick);
-    connect(clavier, &QPushButton::clicked, this,
-            [this] { StartOnScreenKeyboard(programFolder_, keyboardProgram_); });
+    connect(clavier, &QPushButton::clicked, this, [this] { StartOnScreenKeyboard(programFolder_, keyboardProgram_); });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this] { showCurrent(); });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { toQuantity(); });
     grid_->installEventFilter(this);

@@ -2,7 +2,9 @@
 
 #include <QFont>
 
-TicketModel::TicketModel(QObject *parent) : QAbstractTableModel(parent) {}
+TicketModel::TicketModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
 
 void TicketModel::setQuantityDecimals(int n)
 {
@@ -105,8 +107,9 @@ QVariant TicketModel::headerData(int section, Qt::Orientation o, int role) const
         return section < 5 ? QString::fromUtf16(titles[section]) : QString();
     }
     if (role == Qt::TextAlignmentRole)
-        return int((section == colNum || section == colQte || section == colPU || section == colTotal) ? Qt::AlignRight
-                                                                                                       : Qt::AlignLeft) |
+        return int((section == colNum || section == colQte || section == colPU || section == colTotal)
+                       ? Qt::AlignRight
+                       : Qt::AlignLeft) |
                int(Qt::AlignVCenter);
     return {};
 }

@@ -253,8 +253,8 @@ void TfrmVente_Caisse::buildUi()
     auto *big = new QGridLayout;
     btnDelete =
         button(QStringLiteral("btnDelete"), twoLines(QStringLiteral("F8"), QStringLiteral("A&nnuler")), pnlTools, 54);
-    btnModifPU =
-        button(QStringLiteral("btnModifPU"), twoLines(QStringLiteral("F5"), QStringLiteral("Modif. P.U")), pnlTools, 54);
+    btnModifPU = button(QStringLiteral("btnModifPU"), twoLines(QStringLiteral("F5"), QStringLiteral("Modif. P.U")),
+                        pnlTools, 54);
     btnValider =
         button(QStringLiteral("btnValider"), twoLines(QStringLiteral("F10"), QStringLiteral("&Valider")), pnlTools, 54);
     btnAttente =
@@ -275,8 +275,8 @@ void TfrmVente_Caisse::buildUi()
     struct NavKey {
         const char16_t *name, *caption;
     };
-    const NavKey navKeys[] = {{u"btnFirst", u"|<"},     {u"btnPrior", u"<"},      {u"btnNext", u">"},
-                              {u"btnLast", u">|"},      {u"btnDelArt", u"Suppr."}, {u"btnPrior_Ticket", u"<<"},
+    const NavKey navKeys[] = {{u"btnFirst", u"|<"},      {u"btnPrior", u"<"},       {u"btnNext", u">"},
+                              {u"btnLast", u">|"},       {u"btnDelArt", u"Suppr."}, {u"btnPrior_Ticket", u"<<"},
                               {u"btnNext_Ticket", u">>"}};
     int col = 0;
     for (const NavKey &k : navKeys) {
@@ -988,7 +988,8 @@ bool TfrmVente_Caisse::handleKey(QKeyEvent *ke)
             return true;
         }
     }
-    const QWidget *focus = QApplication::focusWidget();
+    // the window's own focus child: right even while the window is not the active one
+    const QWidget *focus = focusWidget();
     KeyContext ctx;
     ctx.focus = focus == edCode_B ? KeyFocus::Code : focus == edQte ? KeyFocus::Quantity : KeyFocus::Other;
     ctx.codeEmpty = edCode_B->text().isEmpty();
@@ -1369,8 +1370,8 @@ void TfrmVente_Caisse::btnDelArtClick()
     red.setColor(QPalette::Highlight, Qt::red);
     grdTilo->setPalette(red);
     grdTilo->viewport()->repaint();
-    const bool yes = ShowMessageWindow(QStringLiteral("Supprimer l'article sélectionné ?"), mkConfirmation,
-                                       mbYesNo) == mrYes;
+    const bool yes =
+        ShowMessageWindow(QStringLiteral("Supprimer l'article sélectionné ?"), mkConfirmation, mbYesNo) == mrYes;
     grdTilo->setPalette(normal);
     model_.setDoomedRow(-1);
     if (yes && sel >= 0) {
@@ -1403,9 +1404,8 @@ void TfrmVente_Caisse::addFavourite(int idArt, const QString &knownCode)
         stopLongPress(); // no tick under the question
         return ShowMessageWindow(kMissingCodeQuestion, mkConfirmation, mbYesNo) == mrYes;
     };
-    const std::optional<QString> code = knownCode.trimmed().isEmpty()
-                                            ? ArticleCodeOrGenerate(s_.dm, idArt, ask)
-                                            : std::optional<QString>(knownCode.trimmed());
+    const std::optional<QString> code = knownCode.trimmed().isEmpty() ? ArticleCodeOrGenerate(s_.dm, idArt, ask)
+                                                                      : std::optional<QString>(knownCode.trimmed());
     if (!code) {
         focusCode();
         return;
@@ -1449,9 +1449,7 @@ void TfrmVente_Caisse::btnGetFavorisClick()
     }
     TfrmGetFavoris dlg(
         s_.dm, s_.settings.tactile,
-        [this](int idArt, const QString &code) {
-            GuardDb(s_.dm.connection(), [&] { addFavourite(idArt, code); });
-        },
+        [this](int idArt, const QString &code) { GuardDb(s_.dm.connection(), [&] { addFavourite(idArt, code); }); },
         this);
     dlg.exec();
     focusCode();
