@@ -5,10 +5,8 @@
 namespace {
 const QString kSelectList = QStringLiteral("SELECT ID_ART,CODE_B, DESIG, P_HA,        TVA, REF, NOT_FIDEL, ");
 const QString kExtraBarcode = QStringLiteral("SELECT ID_ART FROM CODE_B WHERE CODE_B=:CODE_B ");
-const QString kOtherPrice = QStringLiteral(
-    "SELECT * FROM T_OTHER_PRICE \nWHERE (ID_ART =:ID_ART) AND\n              ( :QTE BETWEEN QTE_MIN AND QTE_MAX)");
-const QString kPromo =
-    QStringLiteral("SELECT PRIX FROM T_PROMO WHERE (ID_ART=:ID_ART) AND       (:DAY_DATE BETWEEN DATE_D AND  DATE_F)");
+const QString kOtherPrice = QStringLiteral("SELECT * FROM T_OTHER_PRICE \nWHERE (ID_ART =:ID_ART) AND\n              ( :QTE BETWEEN QTE_MIN AND QTE_MAX)");
+const QString kPromo = QStringLiteral("SELECT PRIX FROM T_PROMO WHERE (ID_ART=:ID_ART) AND       (:DAY_DATE BETWEEN DATE_D AND  DATE_F)");
 
 ArticleRow readRow(fb::Statement &q)
 {
@@ -34,8 +32,7 @@ QString ArticleLookup::priceColumn(int category)
 
 QString ArticleLookup::articleByCodeSql(int category)
 {
-    return kSelectList + priceColumn(category) + QStringLiteral("FROM FART ") +
-           QStringLiteral("WHERE (CODE_B=:CODE_B)");
+    return kSelectList + priceColumn(category) + QStringLiteral("FROM FART ") + QStringLiteral("WHERE (CODE_B=:CODE_B)");
 }
 
 QString ArticleLookup::articleByIdSql(int category)

@@ -22,7 +22,7 @@ struct ArticleRow {
     QString notFidel; // empty when NULL
     Money pHa;
     Money tva;
-    Money price; // the price column of the till's category, read as P_VENTE
+    Money price;      // the price column of the till's category, read as P_VENTE
 };
 
 class ArticleLookup {

@@ -32,17 +32,13 @@ ShopIdentity LoadShopIdentity(fb::Connection &db, const QString &shopName)
 CounterParams LoadCounterParams(fb::Connection &db)
 {
     CounterParams p;
-    auto probe = db.prepare(QStringLiteral("SELECT rdb$field_name FROM rdb$relation_fields WHERE "
-                                           "(rdb$relation_name=:T_TABLE) AND       (rdb$field_name=:T_FIELD)"));
+    auto probe = db.prepare(QStringLiteral("SELECT rdb$field_name FROM rdb$relation_fields WHERE (rdb$relation_name=:T_TABLE) AND       (rdb$field_name=:T_FIELD)"));
     probe->setString(QStringLiteral("T_TABLE"), QStringLiteral("T_PARAMS"));
     probe->setString(QStringLiteral("T_FIELD"), QStringLiteral("TILO_PRIX"));
     const bool hasTiloPrix = probe->executeAndFetch();
     probe->close();
-    auto q = db.prepare(hasTiloPrix
-                            ? QStringLiteral("SELECT VAL_POINT, MIN_BONUS, CA_POINT,        REM_TILO, TILO_PRIX, "
-                                             "APPLY_REM_AUTO,        MODIFY_PX_IN_TILO, ENABLE_REM_TILO FROM T_PARAMS")
-                            : QStringLiteral("SELECT VAL_POINT, MIN_BONUS, CA_POINT, REM_TILO,        APPLY_REM_AUTO, "
-                                             "MODIFY_PX_IN_TILO, ENABLE_REM_TILO FROM T_PARAMS"));
+    auto q = db.prepare(hasTiloPrix ? QStringLiteral("SELECT VAL_POINT, MIN_BONUS, CA_POINT,        REM_TILO, TILO_PRIX, APPLY_REM_AUTO,        MODIFY_PX_IN_TILO, ENABLE_REM_TILO FROM T_PARAMS")
+                                    : QStringLiteral("SELECT VAL_POINT, MIN_BONUS, CA_POINT, REM_TILO,        APPLY_REM_AUTO, MODIFY_PX_IN_TILO, ENABLE_REM_TILO FROM T_PARAMS"));
     if (q->executeAndFetch()) {
         p.valPoint = q->getMoney(QStringLiteral("VAL_POINT"));
         p.minBonus = q->getMoney(QStringLiteral("MIN_BONUS"));

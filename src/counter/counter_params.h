@@ -18,10 +18,10 @@ struct ShopIdentity {
 };
 
 struct CounterParams {
-    int tiloPrix = -1; // price category forced by the database; -1 when the column is missing
+    int tiloPrix = -1;         // price category forced by the database; -1 when the column is missing
     bool modifyPxInTilo = false;
     bool enableRemTilo = false;
-    Money remTilo; // automatic discount rate in percent, never negative
+    Money remTilo;             // automatic discount rate in percent, never negative
     Money caPoint, valPoint, minBonus;
     bool applyRemAuto = false;
 };
