@@ -45,6 +45,13 @@ public:
     // "SELECT DISTINCT T_CTRL, T_LETTER FROM T_RACCOURCIS"; run again on "RACC UPDATED".
     void reload(fb::Connection &db);
     bool isBound(ShortcutKey k) const { return bound_.contains(k.ctrl * 100 + k.letter); }
+    // The codes of a key's articles; nothing, and no statement run, for a key without article.
+    std::optional<QStringList> lookup(fb::Connection &db, ShortcutKey k) const
+    {
+        if (!isBound(k))
+            return std::nullopt;
+        return codes(db, k);
+    }
     // The codes of the articles of a pair (an empty text for an article without code).
     static QStringList codes(fb::Connection &db, ShortcutKey k);
 

@@ -1090,11 +1090,11 @@ bool TfrmVente_Caisse::handleKey(QKeyEvent *ke)
 
 bool TfrmVente_Caisse::shortcutKey(ShortcutKey key)
 {
-    if (!shortcuts_.isBound(key))
-        return false; // no statement for a key without article (a capital from a barcode reader)
-    const QStringList codes = ShortcutBook::codes(s_.dm.connection(), key);
-    if (codes.isEmpty())
+    // no statement for a key without article (a capital from a barcode reader)
+    const std::optional<QStringList> found = shortcuts_.lookup(s_.dm.connection(), key);
+    if (!found || found->isEmpty())
         return false;
+    const QStringList &codes = *found;
     if (codes.size() == 1) {
         if (codes[0].isEmpty()) {
             // the article has no code yet: offered to generate, as from the choice dialog
