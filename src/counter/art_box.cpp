@@ -144,7 +144,8 @@ FavouriteTileWidget *ArtBox::tile(int idArt) const
 
 int ArtBox::tilesPerRow() const
 {
-    return std::max(1, viewport()->width() / std::max(1, tileSize_.width()));
+    // the 2-pixel gaps count too, so that the last tile of a row is whole
+    return std::max(1, (viewport()->width() - 1) / std::max(1, tileSize_.width() + 2));
 }
 
 qsizetype ArtBox::pictureBytes() const
