@@ -616,7 +616,7 @@ std::map<std::string, double> g_statementsPerKey;
 // A picture of about 30 KB, as a shop's photographs of articles come.
 QByteArray articlePicture()
 {
-    QImage img(200, 150, QImage::Format_RGB32);
+    QImage img(240, 180, QImage::Format_RGB32);
     QRandomGenerator rng(7);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -725,6 +725,7 @@ void FavSelectBare(benchmark::State &state, const Shop *shop)
             if (!st.isNull(4))
                 benchmark::DoNotOptimize(readBlob(db, st.column(4)).size());
         }
+        st.close();
         if (rows != kFavourites) {
             state.SkipWithError("not every favourite came");
             break;
@@ -785,6 +786,7 @@ void BoundShortcutBare(benchmark::State &state, const Shop *shop)
         racc.execute();
         while (racc.next())
             benchmark::DoNotOptimize(racc.column(0));
+        racc.close();
         if (!f.run(s, today)) {
             state.SkipWithError("code not found");
             break;
