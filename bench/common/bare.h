@@ -80,6 +80,7 @@ public:
     int fetchAll();
     // Raw column bytes, for DoNotOptimize.
     const char *column(int i) const { return out_->sqlvar[i].sqldata; }
+    bool isNull(int i) const { return outInd_[std::size_t(i)] < 0; }
     // An integer column as Firebird returned it (SMALLINT, INTEGER or BIGINT).
     std::int64_t intColumn(int i) const;
 

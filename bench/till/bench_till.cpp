@@ -10,7 +10,14 @@
 //     attach and the SELECTs that start-up ran, recorded from the program and
 //     replayed through bare fbclient;
 //   - creating a new database from the creation script; floor: the script's
-//     statements through execute-immediate, each DDL committed as the layer does.
+//     statements through execute-immediate, each DDL committed as the layer does;
+//   - the counter's favourites (300 added to this run's copy of the shop, 100
+//     with a 30 KB picture): their SELECT next to the same SELECT and blob
+//     reads through bare fbclient, and the rebuild of the favourites box;
+//   - a bound Ctrl+letter adding its line, next to the shortcut SELECT plus
+//     the scan's statements through bare fbclient; the statements an unbound
+//     Shift+letter runs, counted with sqltrace;
+//   - holding and recalling a 200-line ticket.
 // Each runs on three generated shops, so that the report shows how the cost
 // grows from 3 000 to 30 000 articles and from 100 000 to 1 000 000 ticket
 // lines. The shops are built once into the cache (see shop/shop.h); every run
@@ -22,8 +29,11 @@
 #include "shop/shop.h"
 
 #include "checkout/sale_recorder.h"
+#include "counter/art_box.h"
 #include "counter/article_entry.h"
 #include "counter/article_lookup.h"
+#include "counter/counter_shortcuts.h"
+#include "counter/held_tickets.h"
 #include "counter/quantity_barcode.h"
 #include "counter/ticket_model.h"
 #include "db/dm.h"
@@ -32,17 +42,21 @@
 #include "platform/server_clock.h"
 #include "users/login.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -615,6 +629,277 @@ void CreateBare(benchmark::State &state)
     QFile::remove(path);
 }
 
+// ---- the counter: favourites, shortcuts, held tickets ---------------------------------
+
+constexpr int kFavourites = 300;
+constexpr int kPictures = 100;
+std::map<QString, int> g_boundArticle; // by shop: the article of Ctrl+A
+qsizetype g_pictureBytes = 0;          // decoded pictures held by the box, after a build
+std::map<std::string, double> g_statementsPerKey;
+
+// A picture of about 30 KB, as a shop's photographs of articles come.
+QByteArray articlePicture()
+{
+    QImage img(240, 180, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb((x * 3 + int(rng.bounded(40))) % 256, (y * 2 + int(rng.bounded(40))) % 256, 128));
+    QByteArray bytes;
+    for (int quality = 95; quality >= 10; quality -= 5) {
+        bytes.clear();
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "JPG", quality);
+        if (bytes.size() <= 30 * 1024)
+            break;
+    }
+    return bytes;
+}
+
+// 300 favourites (the first 100 with a picture) and one article on Ctrl+A,
+// on this run's copy of the shop.
+void addCounterRows(Shop &s)
+{
+    Identity vendor;
+    DbConnectionValues v;
+    v.path = s.work;
+    v.workDir = g_workDir;
+    TDM dm(v, vendor);
+    if (!dm.ConnectDatabase())
+        throw std::runtime_error("cannot connect to add the favourites");
+    const ShopLayout lay(s.size);
+    const QByteArray picture = articlePicture();
+    fb::Connection &db = dm.connection();
+    fb::UnitOfWork work(db);
+    auto fav = db.prepare(QStringLiteral("UPDATE FART SET FAVORIS=1, COLOR_FOND=:F, COLOR_TEXT=0, IMAGE_NAME=:N, "
+                                         "ART_IMAGE=:I WHERE ID_ART=:ID"));
+    int n = 0, first = 0;
+    for (int id = 1; id <= s.size.articles && n < kFavourites; id += 7) {
+        if (!lay.isPlain(id))
+            continue;
+        fav->clearBindings();
+        fav->setInt(QStringLiteral("F"), 0xC0FFC0 + n).setInt(QStringLiteral("ID"), id);
+        if (n < kPictures)
+            fav->setString(QStringLiteral("N"), QStringLiteral("art%1.jpg").arg(id))
+                .setBlob(QStringLiteral("I"), picture);
+        fav->execute();
+        if (n == 0)
+            first = id;
+        ++n;
+    }
+    auto racc = db.prepare(
+        QStringLiteral("INSERT INTO T_RACCOURCIS (ID_RACC, ID_ART, T_CTRL, T_LETTER) VALUES (0, :ID_ART, 0, 0)"));
+    racc->setInt(QStringLiteral("ID_ART"), first);
+    racc->execute();
+    work.commit();
+    g_boundArticle[s.label] = first;
+    dm.CloseDatabase();
+    std::fprintf(stderr, "shop %s: %d favourites, %d with a picture of %lld bytes; Ctrl+A on article %d\n",
+                 qPrintable(s.label), n, std::min(n, kPictures), static_cast<long long>(picture.size()), first);
+}
+
+void FavSelectOurs(benchmark::State &state, const Shop *shop)
+{
+    fb::Connection db;
+    db.attach(embedded(shop->work));
+    for (auto _ : state) {
+        const std::vector<FavouriteTile> tiles = LoadFavouriteTiles(db);
+        if (tiles.size() != size_t(kFavourites)) {
+            state.SkipWithError("not every favourite came");
+            break;
+        }
+        benchmark::DoNotOptimize(tiles.data());
+    }
+}
+
+QByteArray readBlob(bare::Db &db, const char *quad)
+{
+    ISC_QUAD id;
+    std::memcpy(&id, quad, sizeof id);
+    bare::Check ck;
+    isc_blob_handle h = 0;
+    ck(isc_open_blob2(ck.st, db.handle(), db.tr(), &h, &id, 0, nullptr), "open blob");
+    QByteArray out;
+    char buf[32768];
+    for (;;) {
+        unsigned short len = 0;
+        const ISC_STATUS rc = isc_get_segment(ck.st, &h, &len, sizeof buf, buf);
+        if (rc == 0 || ck.st[1] == isc_segment) {
+            out.append(buf, len);
+            continue;
+        }
+        if (ck.st[1] == isc_segstr_eof)
+            break;
+        ck(rc, "get segment");
+    }
+    isc_close_blob(ck.st, &h);
+    return out;
+}
+
+void FavSelectBare(benchmark::State &state, const Shop *shop)
+{
+    bare::Db db(shop->work);
+    bare::Stmt st(db, bare::Positional(kFavouriteTilesSql));
+    for (auto _ : state) {
+        st.execute();
+        int rows = 0;
+        while (st.next()) {
+            ++rows;
+            if (!st.isNull(4))
+                benchmark::DoNotOptimize(readBlob(db, st.column(4)).size());
+        }
+        st.close();
+        if (rows != kFavourites) {
+            state.SkipWithError("not every favourite came");
+            break;
+        }
+    }
+}
+
+void ArtBoxRebuild(benchmark::State &state, const Shop *shop)
+{
+    fb::Connection db;
+    db.attach(embedded(shop->work));
+    ArtBox box;
+    box.resize(900, 300);
+    box.show();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        box.setTiles(LoadFavouriteTiles(db), QSize(74, 54));
+        QCoreApplication::processEvents(); // laid out and painted once
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+    g_pictureBytes = box.pictureBytes();
+}
+
+void BoundShortcutOurs(benchmark::State &state, const Shop *shop)
+{
+    fb::Connection db;
+    db.attach(embedded(shop->work));
+    ShortcutBook book;
+    book.reload(db);
+    ArticleLookup lookup(db, 0);
+    TicketModel model;
+    ServerClock clock;
+    clock.start(QDateTime::currentDateTime());
+    ArticleEntry entry(lookup, model, clock, EntryRules{shop::kQuantityPrefix, shop::kQuantityDecimals, Money()});
+    for (auto _ : state) {
+        model.modify([](Ticket &t) { t.clear(); });
+        const auto codes = book.lookup(db, ShortcutKey{0, 0});
+        if (!codes || codes->size() != 1 ||
+            entry.enter(codes->at(0), Money::fromUnits(1), {}).outcome != EntryOutcome::LineAdded) {
+            state.SkipWithError("Ctrl+A added no line");
+            break;
+        }
+    }
+}
+
+void BoundShortcutBare(benchmark::State &state, const Shop *shop)
+{
+    ScanFloor f(shop->work);
+    bare::Stmt racc(f.db, bare::Positional(kShortcutCodesSql));
+    Scan s;
+    s.code = ShopLayout::mainCode(g_boundArticle.at(shop->label));
+    s.lookupQuantity = Money::fromUnits(1);
+    const QDate today = QDate::currentDate();
+    for (auto _ : state) {
+        racc.setInt(0, 0);
+        racc.setInt(1, 0);
+        racc.execute();
+        while (racc.next())
+            benchmark::DoNotOptimize(racc.column(0));
+        racc.close();
+        if (!f.run(s, today)) {
+            state.SkipWithError("code not found");
+            break;
+        }
+    }
+}
+
+// The statements `keys` shortcut keys run, counted by sqltrace in a child
+// process (bench_till --probe-shortcut PATH CTRL LETTER KEYS).
+int statementsForKeys(const Shop &s, int ctrl, int letter, int keys)
+{
+    const QString trace = g_workDir + QStringLiteral("/probe-%1-%2-%3.trace").arg(ctrl).arg(letter).arg(keys);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SQLTRACE_LIBRARY));
+    env.insert(QStringLiteral("TILO_SQL_TRACE"), trace);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe-shortcut"), s.work, QString::number(ctrl),
+                                                      QString::number(letter), QString::number(keys)});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        throw std::runtime_error("the shortcut probe failed: " + p.readAllStandardError().toStdString());
+    return readTrace(trace).executions;
+}
+
+int probeShortcut(const QStringList &a)
+{
+    fb::Connection db;
+    db.attach(embedded(a.value(0)));
+    ShortcutBook book;
+    book.reload(db);
+    const ShortcutKey k{a.value(1).toInt(), a.value(2).toInt()};
+    for (int i = 0, n = a.value(3).toInt(); i < n; ++i)
+        benchmark::DoNotOptimize(book.lookup(db, k));
+    db.commit();
+    return 0;
+}
+
+void countShortcutStatements(const Shop &s)
+{
+    constexpr int keys = 1000;
+    const int base = statementsForKeys(s, 1, 16, 0);
+    g_statementsPerKey["unbound Shift+Q"] = double(statementsForKeys(s, 1, 16, keys) - base) / keys;
+    g_statementsPerKey["bound Ctrl+A (lookup only)"] = double(statementsForKeys(s, 0, 0, keys) - base) / keys;
+}
+
+std::vector<TicketLine> ticketLines(int n)
+{
+    std::vector<TicketLine> lines;
+    for (int i = 0; i < n; ++i) {
+        TicketLine l;
+        l.idArt = i + 1;
+        l.number = i + 1;
+        l.designation = QStringLiteral("Article de la ligne %1, désignation assez longue").arg(i);
+        l.quantity = Money::fromScaled(1250 + i, 3);
+        l.unitPrice = Money::fromScaled(123456 + i, 4);
+        l.purchasePrice = Money::fromUnits(1);
+        l.recomputeTotal();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+void HeldTicket200(benchmark::State &state, bool measureRecall)
+{
+    QTemporaryDir dir(g_workDir + QStringLiteral("/held-XXXXXX"));
+    HeldTickets held(dir.path());
+    const std::vector<TicketLine> lines = ticketLines(200);
+    Ticket ticket;
+    for (auto _ : state) {
+        for (const TicketLine &l : lines)
+            ticket.addOnTop(l);
+        QElapsedTimer t;
+        t.start();
+        if (held.hold(ticket) != HeldTickets::Outcome::Done) {
+            state.SkipWithError("hold failed");
+            break;
+        }
+        const double holdS = t.nsecsElapsed() / 1e9;
+        t.restart();
+        if (held.recallNext(ticket) != HeldTickets::Outcome::Done || ticket.lineCount() != 200) {
+            state.SkipWithError("recall failed");
+            break;
+        }
+        state.SetIterationTime(measureRecall ? t.nsecsElapsed() / 1e9 : holdS);
+        ticket.clear();
+        held.takeNewNumber();
+    }
+}
+
 // ---- report ---------------------------------------------------------------------------
 
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -742,6 +1027,34 @@ void printSummary(const MedianReporter &rep)
     }
     std::printf("\nScans are judged on CPU time (one process, no disk); the sale and the start-up on wall time "
                 "(commits wait for the disk; start-up is another process).\n");
+
+    std::printf("\n==== The counter: favourites, shortcuts, held tickets ====\n");
+    for (const Shop &s : g_shops) {
+        const std::string l = s.label.toStdString();
+        const auto *fo = rep.find("fav_select/ours/" + l), *ff = rep.find("fav_select/floor/" + l);
+        if (fo && ff)
+            std::printf("%-32s %-5s %12s %12s %7.2fx  (wall) target <= 1.5x: %s\n", "favourites SELECT (300, 100 pics)",
+                        qPrintable(s.label), qPrintable(us(fo->real)), qPrintable(us(ff->real)), fo->real / ff->real,
+                        fo->real / ff->real <= 1.5 ? "met" : "MISSED");
+        if (const auto *b = rep.find("artbox_rebuild/ours/" + l))
+            std::printf("%-32s %-5s %12s %12s %8s  target < 300 ms: %s\n", "favourites box rebuild",
+                        qPrintable(s.label), qPrintable(us(b->real)), "-", "-", b->real < 300000 ? "met" : "MISSED");
+        const auto *ro = rep.find("racc_bound/ours/" + l), *rf = rep.find("racc_bound/floor/" + l);
+        if (ro && rf)
+            std::printf("%-32s %-5s %12s %12s %7.2fx  (CPU %s / %s = %.2fx) target <= 1.5x: %s\n",
+                        "bound Ctrl+letter adds its line", qPrintable(s.label), qPrintable(us(ro->real)),
+                        qPrintable(us(rf->real)), ro->real / rf->real, qPrintable(us(ro->cpu)), qPrintable(us(rf->cpu)),
+                        rf->cpu > 0 ? ro->cpu / rf->cpu : 0, ro->cpu / rf->cpu <= 1.5 ? "met" : "MISSED");
+    }
+    for (const auto &[what, n] : g_statementsPerKey)
+        std::printf("statements per key, %-28s %.3f\n", what.c_str(), n);
+    if (g_pictureBytes > 0)
+        std::printf("pictures held by the box at tile size (74 x 54): %.1f KB for %d pictures\n",
+                    g_pictureBytes / 1024.0, kPictures);
+    for (const char *k : {"held_hold200", "held_recall200"})
+        if (const auto *h = rep.find(k))
+            std::printf("%-32s %-5s %12s   target < 20 ms: %s\n", k, "-", qPrintable(us(h->real)),
+                        h->real < 20000 ? "met" : "MISSED");
 }
 
 // ---- set-up ---------------------------------------------------------------------------
@@ -878,6 +1191,37 @@ void registerAll()
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMillisecond);
     }
+    for (const Shop &s : g_shops) {
+        const std::string l = s.label.toStdString();
+        for (const auto &[name, fn] : std::vector<std::pair<std::string, void (*)(benchmark::State &, const Shop *)>>{
+                 {"fav_select/ours/", FavSelectOurs},
+                 {"fav_select/floor/", FavSelectBare},
+                 {"racc_bound/ours/", BoundShortcutOurs},
+                 {"racc_bound/floor/", BoundShortcutBare}})
+            benchmark::RegisterBenchmark((name + l).c_str(), fn, &s)
+                ->Repetitions(reps)
+                ->MinTime(minTime)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("artbox_rebuild/ours/" + l).c_str(), ArtBoxRebuild, &s)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Repetitions(reps)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("held_hold200", HeldTicket200, false)
+        ->UseManualTime()
+        ->Iterations(20)
+        ->Repetitions(reps)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("held_recall200", HeldTicket200, true)
+        ->UseManualTime()
+        ->Iterations(20)
+        ->Repetitions(reps)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     const int creates = g_quick ? 2 : 5;
     benchmark::RegisterBenchmark("create_db/ours_layer", CreateOursLayer)
         ->Iterations(1)
@@ -900,7 +1244,14 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--probe-shortcut") == 0) {
+        QCoreApplication probe(argc, argv);
+        return probeShortcut(QCoreApplication::arguments().mid(2));
+    }
+    // the favourites box is a widget: drawn offscreen
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     bool rebuild = false;
     QStringList labels = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
     std::vector<char *> args;
@@ -939,7 +1290,9 @@ int main(int argc, char **argv)
         for (Shop &s : g_shops) {
             std::fprintf(stderr, "shop %s: %s\n", qPrintable(s.label), qPrintable(describe(s.size)));
             prepareShop(s, rebuild);
+            addCounterRows(s);
         }
+        countShortcutStatements(g_shops.back());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_till: %s\n", e.what());
         return 1;

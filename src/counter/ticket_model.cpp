@@ -2,7 +2,9 @@
 
 #include <QFont>
 
-TicketModel::TicketModel(QObject *parent) : QAbstractTableModel(parent) {}
+TicketModel::TicketModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
 
 void TicketModel::setQuantityDecimals(int n)
 {
@@ -17,6 +19,15 @@ void TicketModel::setRowColours(const QColor &odd, const QColor &even)
     even_ = even;
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, TicketColumnCount - 1), {Qt::BackgroundRole});
+}
+
+void TicketModel::setDoomedRow(int row)
+{
+    const int before = doomed_;
+    doomed_ = row;
+    for (int r : {before, row})
+        if (r >= 0 && r < rowCount())
+            emit dataChanged(index(r, 0), index(r, TicketColumnCount - 1), {Qt::BackgroundRole});
 }
 
 int TicketModel::rowCount(const QModelIndex &parent) const
@@ -76,6 +87,8 @@ QVariant TicketModel::data(const QModelIndex &index, int role) const
         return f;
     }
     case Qt::BackgroundRole: {
+        if (index.row() == doomed_)
+            return QColor(Qt::red);
         // rows count from 1 on screen: row 1 is odd
         const QColor &col = (index.row() % 2 == 0) ? odd_ : even_;
         return col.isValid() ? QVariant(col) : QVariant();
@@ -94,8 +107,9 @@ QVariant TicketModel::headerData(int section, Qt::Orientation o, int role) const
         return section < 5 ? QString::fromUtf16(titles[section]) : QString();
     }
     if (role == Qt::TextAlignmentRole)
-        return int((section == colNum || section == colQte || section == colPU || section == colTotal) ? Qt::AlignRight
-                                                                                                       : Qt::AlignLeft) |
+        return int((section == colNum || section == colQte || section == colPU || section == colTotal)
+                       ? Qt::AlignRight
+                       : Qt::AlignLeft) |
                int(Qt::AlignVCenter);
     return {};
 }

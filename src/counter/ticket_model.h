@@ -36,6 +36,9 @@ public:
     void setQuantityDecimals(int n);
     int quantityDecimals() const { return nbDecQte_; }
     void setRowColours(const QColor &odd, const QColor &even);
+    // The row painted red while its deletion is asked (-1: none).
+    void setDoomedRow(int row);
+    int doomedRow() const { return doomed_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -49,4 +52,5 @@ private:
     Ticket ticket_;
     int nbDecQte_ = 4;
     QColor odd_, even_;
+    int doomed_ = -1;
 };

@@ -1,8 +1,15 @@
 #include "counter/vente_caisse.h"
 
 #include "counter/analog_clock.h"
+#include "counter/art_box.h"
 #include "counter/art_divers.h"
+#include "counter/get_favoris.h"
+#include "counter/get_racc.h"
 #include "counter/image_dim.h"
+#include "counter/line_changes.h"
+#include "counter/modif_pu.h"
+#include "counter/remise.h"
+#include "counter/show_racc.h"
 #include "db/dm.h"
 #include "db/firebird/fb.h"
 #include "db/guard.h"
@@ -28,7 +35,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QShortcut>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -87,7 +94,8 @@ public:
 TfrmVente_Caisse::TfrmVente_Caisse(CounterServices &services, QWidget *parent)
     : QMainWindow(parent), s_(services),
       session_(s_.dm, s_.identity, s_.rights, s_.settings, s_.folders,
-               [this](QString *loginName) { return s_.loginWindow && s_.loginWindow(this, loginName); })
+               [this](QString *loginName) { return s_.loginWindow && s_.loginWindow(this, loginName); }),
+      held_(s_.folders.held)
 {
     setObjectName(QStringLiteral("frmVente_Caisse"));
     setWindowTitle(QStringLiteral("Point de vente - ") + VersionString());
@@ -117,10 +125,26 @@ TfrmVente_Caisse::TfrmVente_Caisse(CounterServices &services, QWidget *parent)
         close();
     });
     connect(&s_.dm, &TDM::disconnectRequested, this, &TfrmVente_Caisse::onDisconnectRequested);
+    Timer22_ = new QTimer(this);
+    Timer22_->setObjectName(QStringLiteral("Timer22"));
+    Timer22_->setInterval(qBound(200, s_.settings.tempsAppui, 2000));
+    connect(Timer22_, &QTimer::timeout, this, &TfrmVente_Caisse::longPressTick);
+    artBoxRebuild_ = new QTimer(this);
+    artBoxRebuild_->setSingleShot(true);
+    artBoxRebuild_->setInterval(150);
+    connect(artBoxRebuild_, &QTimer::timeout, this,
+            [this] { GuardDb(s_.dm.connection(), [this] { rebuildArtBox(); }); });
+    connect(&s_.dm.connection(), &fb::Connection::eventReceived, this,
+            [this](const QString &name, int) { onDatabaseEvent(name); });
+    // the key table sees the keys typed on this window's own controls, before them
+    qApp->installEventFilter(this);
     RestoreFormPlacement(*this, s_.ini);
 }
 
-TfrmVente_Caisse::~TfrmVente_Caisse() = default;
+TfrmVente_Caisse::~TfrmVente_Caisse()
+{
+    qApp->removeEventFilter(this);
+}
 
 int TfrmVente_Caisse::priceCategory() const
 {
@@ -202,7 +226,22 @@ void TfrmVente_Caisse::buildUi()
     grdTilo->setColumnWidth(colPU, 73 + 20);
     grdTilo->setColumnWidth(colTotal, 84 + 20);
     grdTilo->horizontalHeader()->setSectionResizeMode(colDesig, QHeaderView::Stretch);
-    leftLay->addWidget(grdTilo, 1);
+    splitter_ = new QSplitter(Qt::Vertical, left);
+    splitter_->setObjectName(QStringLiteral("splArtBox"));
+    splitter_->setChildrenCollapsible(true);
+    splitter_->addWidget(grdTilo);
+    ArtBox_ = new ArtBox(splitter_);
+    splitter_->addWidget(ArtBox_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        if (ArtBox_->isVisible())
+            s_.settings.artboxHeight = ArtBox_->height();
+    });
+    connect(ArtBox_, &ArtBox::tilePressed, this, &TfrmVente_Caisse::startLongPress);
+    connect(ArtBox_, &ArtBox::tileReleased, this, [this] { stopLongPress(); });
+    connect(ArtBox_, &ArtBox::tileDoubleClicked, this, &TfrmVente_Caisse::tileDoubleClicked);
+    leftLay->addWidget(splitter_, 1);
     root->addWidget(left, 1);
 
     // right part: tools
@@ -214,39 +253,40 @@ void TfrmVente_Caisse::buildUi()
     auto *big = new QGridLayout;
     btnDelete =
         button(QStringLiteral("btnDelete"), twoLines(QStringLiteral("F8"), QStringLiteral("A&nnuler")), pnlTools, 54);
-    btnModif =
-        button(QStringLiteral("btnModif"), twoLines(QStringLiteral("F5"), QStringLiteral("Modif. P.U")), pnlTools, 54);
+    btnModifPU = button(QStringLiteral("btnModifPU"), twoLines(QStringLiteral("F5"), QStringLiteral("Modif. P.U")),
+                        pnlTools, 54);
     btnValider =
         button(QStringLiteral("btnValider"), twoLines(QStringLiteral("F10"), QStringLiteral("&Valider")), pnlTools, 54);
     btnAttente =
         button(QStringLiteral("btnAttente"), twoLines(QStringLiteral("F4"), QStringLiteral("At&tente")), pnlTools, 54);
     btnChercher = button(QStringLiteral("btnChercher"), twoLines(QStringLiteral("F3"), QStringLiteral("&Chercher")),
                          pnlTools, 54);
-    btnFavoris =
-        button(QStringLiteral("btnFavoris"), twoLines(QStringLiteral("F9"), QStringLiteral("&Favoris")), pnlTools, 54);
+    btnGetFavoris = button(QStringLiteral("btnGetFavoris"), twoLines(QStringLiteral("F9"), QStringLiteral("&Favoris")),
+                           pnlTools, 54);
     big->addWidget(btnDelete, 0, 0);
-    big->addWidget(btnModif, 0, 1);
+    big->addWidget(btnModifPU, 0, 1);
     big->addWidget(btnValider, 0, 2);
     big->addWidget(btnAttente, 1, 0);
     big->addWidget(btnChercher, 1, 1);
-    big->addWidget(btnFavoris, 1, 2);
+    big->addWidget(btnGetFavoris, 1, 2);
     tools->addLayout(big);
 
     auto *nav = new QGridLayout;
     struct NavKey {
         const char16_t *name, *caption;
     };
-    const NavKey navKeys[] = {{u"btnFirst", u"|<"},     {u"btnPrior", u"<"},      {u"btnNext", u">"},
-                              {u"btnLast", u">|"},      {u"btnSuppr", u"Suppr."}, {u"btnPriorTicket", u"<<"},
-                              {u"btnNextTicket", u">>"}};
+    const NavKey navKeys[] = {{u"btnFirst", u"|<"},      {u"btnPrior", u"<"},       {u"btnNext", u">"},
+                              {u"btnLast", u">|"},       {u"btnDelArt", u"Suppr."}, {u"btnPrior_Ticket", u"<<"},
+                              {u"btnNext_Ticket", u">>"}};
     int col = 0;
     for (const NavKey &k : navKeys) {
         auto *b = button(QString::fromUtf16(k.name), QString::fromUtf16(k.caption), pnlTools, 36);
         nav->addWidget(b, 0, col++);
     }
     tools->addLayout(nav);
-    btnPriorTicket = pnlTools->findChild<QPushButton *>(QStringLiteral("btnPriorTicket"));
-    btnNextTicket = pnlTools->findChild<QPushButton *>(QStringLiteral("btnNextTicket"));
+    btnPrior_Ticket = pnlTools->findChild<QPushButton *>(QStringLiteral("btnPrior_Ticket"));
+    btnNext_Ticket = pnlTools->findChild<QPushButton *>(QStringLiteral("btnNext_Ticket"));
+    btnDelArt = pnlTools->findChild<QPushButton *>(QStringLiteral("btnDelArt"));
 
     auto *pad = new QGridLayout;
     const char16_t *digits[] = {u"7", u"8", u"9", u"4", u"5", u"6", u"1", u"2", u"3"};
@@ -340,12 +380,11 @@ void TfrmVente_Caisse::buildUi()
 
     applyTotalStyle();
     btnEchap->setVisible(s_.settings.tactile);
-    btnModif->setVisible(false);
-    // windows of later work stay disabled until they exist
-    for (QPushButton *b : {btnModif, btnAttente, btnChercher, btnFavoris, btnPriorTicket, btnNextTicket})
-        b->setEnabled(false);
-    if (auto *suppr = findChild<QPushButton *>(QStringLiteral("btnSuppr")))
-        suppr->setEnabled(false);
+    btnModifPU->setVisible(false);
+    // enabled while tickets are held
+    btnPrior_Ticket->setEnabled(false);
+    btnNext_Ticket->setEnabled(false);
+    applyArtBoxVisibility();
 
     edCode_B->installEventFilter(this);
     edQte->installEventFilter(this);
@@ -448,6 +487,7 @@ void TfrmVente_Caisse::runMenuEntry(const QString &entryName)
     const std::function<void()> handler = menuHandlers_.value(entryName.toUpper());
     if (!handler)
         return; // its window is not there yet
+    stopLongPress();
     GuardDb(s_.dm.connection(), handler);
     focusCode();
 }
@@ -480,6 +520,12 @@ void TfrmVente_Caisse::wireCommands()
         {u"btnPrior", [this] { btnPriorClick(); }},
         {u"btnNext", [this] { btnNextClick(); }},
         {u"btnLast", [this] { btnLastClick(); }},
+        {u"btnAttente", [this] { btnAttenteClick(); }},
+        {u"btnPrior_Ticket", [this] { btnPrior_TicketClick(); }},
+        {u"btnNext_Ticket", [this] { btnNext_TicketClick(); }},
+        {u"btnModifPU", [this] { btnModifPUClick(); }},
+        {u"btnDelArt", [this] { btnDelArtClick(); }},
+        {u"btnGetFavoris", [this] { btnGetFavorisClick(); }},
         {u"btnAPropos",
          [this] {
              pressFeedback(btnAPropos);
@@ -526,6 +572,12 @@ void TfrmVente_Caisse::wireCommands()
         {u"Articlesuivant1", [this] { btnNextClick(); }},
         {u"Augmenterlaquantit1", [this] { btnPlusClick(); }},
         {u"Diminuerlaquantit1", [this] { btnMinusClick(); }},
+        {u"Miseenattente1", [this] { btnAttenteClick(); }},
+        {u"mnNext_Ticket", [this] { btnNext_TicketClick(); }},
+        {u"mnPrior_Ticket", [this] { btnPrior_TicketClick(); }},
+        {u"Supprimerlarticle1", [this] { btnDelArtClick(); }},
+        {u"mnRemise", [this] { mnRemiseClick(); }},
+        {u"mnDisplayRacc", [this] { showShortcutList(); }},
         {u"mnChangeUser", [this] { changeUser(); }},
         {u"mnCalculette", [this] { startCalculator(); }},
         {u"mnImageDim", [this] { showImageDim(); }},
@@ -563,27 +615,6 @@ void TfrmVente_Caisse::wireCommands()
         focusCode();
     });
     attachScreenMenu(!s_.settings.tactile);
-
-    auto key = [this](const QKeySequence &seq, std::function<void()> fn) {
-        auto *sc = new QShortcut(seq, this);
-        sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this, fn] {
-            if (session_.loggedIn())
-                GuardDb(s_.dm.connection(), fn);
-        });
-    };
-    key(QKeySequence(Qt::Key_F8), [this] { btnDeleteClick(); });
-    key(QKeySequence(Qt::Key_F10), [this] { btnValiderClick(); });
-    key(QKeySequence(Qt::Key_F2), [this] { close(); });
-
-    // The menu's own shortcuts act on the whole window, before the key table:
-    // the menu is never shown when they are typed, so its entries never see them.
-    for (const auto &[entry, sequence] : menuShortcuts_) {
-        auto *sc = new QShortcut(sequence, this);
-        sc->setObjectName(QStringLiteral("sc_") + entry);
-        sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this, name = entry] { menuShortcut(name); });
-    }
 }
 
 // ---------------------------------------------------------------- session
@@ -602,7 +633,7 @@ bool TfrmVente_Caisse::startSession()
         }))
         return abandonSession();
     // price changes allowed: the three top buttons keep their row, otherwise two share it
-    btnModif->setVisible(params_.modifyPxInTilo);
+    btnModifPU->setVisible(params_.modifyPxInTilo);
 
     lDate->setText(FormatDate(s_.clock.today()));
     statusPanels_[0]->setText(QString::number(s_.clock.today().year()));
@@ -613,7 +644,7 @@ bool TfrmVente_Caisse::startSession()
     statusPanels_[6]->clear();
     lTot->setText(QStringLiteral("0.00"));
     lAttente->setText(QStringLiteral("0"));
-    lCurDet->setText(QString::number(curDet_));
+    lCurDet->setText(QString::number(held_.current()));
     lNbArt->setText(QStringLiteral("0"));
     lIdFact->setText(QStringLiteral("0"));
     lCaisse->setText(s_.settings.idCaisse);
@@ -622,6 +653,12 @@ bool TfrmVente_Caisse::startSession()
     if (!GuardDb(s_.dm.connection(), [&] { applyMenuRights(); }))
         return abandonSession();
     setupEntry();
+    try {
+        s_.dm.listenToEvents({QStringLiteral("FART UPDATED"), QStringLiteral("RACC UPDATED")});
+    } catch (const fb::Error &) {
+        // the till works all the same; the favourites and shortcuts of other tills show at the next start
+    }
+    GuardDb(s_.dm.connection(), [&] { applyCounterSettings(); });
     focusCode();
     return true;
 }
@@ -688,6 +725,7 @@ void TfrmVente_Caisse::pressFeedback(QAbstractButton *b)
 
 std::optional<DiversPrice> TfrmVente_Caisse::askDivers(const QString &code, const QString &desig, Money qty)
 {
+    stopLongPress(); // no tick while the window is open
     TfrmArt_Divers dlg(code, desig, qty, this);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -727,6 +765,7 @@ void TfrmVente_Caisse::btn_EnterClick()
     }
     switch (r.outcome) {
     case EntryOutcome::NotFound:
+        stopLongPress();
         edCode_B->setText(r.code);
         edQte->setValue(r.quantity);
         ShowInformation(kArticleNotFound);
@@ -799,11 +838,11 @@ void TfrmVente_Caisse::recomputeTotals()
         bigTotalFont_ = true;
     }
     lTot->setText(total.format(2));
-    lAttente->setText(QString::number(held_.size()));
-    lCurDet->setText(QString::number(curDet_));
+    lAttente->setText(QString::number(held_.count()));
+    lCurDet->setText(QString::number(held_.current()));
     lNbArt->setText(QString::number(model_.ticket().lineCount()));
-    btnPriorTicket->setEnabled(false); // held tickets come with their own work
-    btnNextTicket->setEnabled(false);
+    btnPrior_Ticket->setEnabled(held_.count() > 0);
+    btnNext_Ticket->setEnabled(held_.count() > 0);
     applyTotalStyle();
 }
 
@@ -842,6 +881,7 @@ void TfrmVente_Caisse::btnDeleteClick()
         focusCode();
         return;
     }
+    stopLongPress();
     pressFeedback(btnDelete);
     if (refusedWhileInDoubt())
         return;
@@ -853,16 +893,9 @@ void TfrmVente_Caisse::btnDeleteClick()
     focusCode();
 }
 
-int TfrmVente_Caisse::lowestFreeTicketNumber() const
-{
-    for (int n = 1; n <= 51; ++n)
-        if (!held_.contains(QString::number(n)))
-            return n;
-    return 1;
-}
-
 void TfrmVente_Caisse::btnValiderClick()
 {
+    stopLongPress();
     pressFeedback(btnValider);
     btnValider->setEnabled(false);
     const auto reenable = qScopeGuard([this] {
@@ -876,8 +909,9 @@ void TfrmVente_Caisse::btnValiderClick()
         return;
     QString recorded;
     if (payment_(*this, &recorded)) {
-        curDet_ = lowestFreeTicketNumber();
-        lCurDet->setText(QString::number(curDet_));
+        held_.takeNewNumber();
+        lCurDet->setText(QString::number(held_.current()));
+        lAttente->setText(QString::number(held_.count()));
         lIdFact->setText(recorded);
         // the paid total stays on display until the next ticket changes
         clearTicket();
@@ -939,42 +973,163 @@ void TfrmVente_Caisse::moveFocusFrame()
 
 bool TfrmVente_Caisse::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edCode_B || watched == edQte) {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            QTimer::singleShot(0, this, [this] { moveFocusFrame(); });
-        if (event->type() == QEvent::KeyPress) {
-            auto *ke = static_cast<QKeyEvent *>(event);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                GuardDb(s_.dm.connection(), [this] { btn_EnterClick(); });
-                return true;
-            }
-            // the window's shortcuts need an active window; a bare X server never activates it
-            if (session_.loggedIn()) {
-                const QKeySequence typed(ke->keyCombination());
-                for (const auto &[entry, sequence] : menuShortcuts_) {
-                    if (sequence == typed) {
-                        menuShortcut(entry);
-                        return true;
-                    }
-                }
-            }
-            if (session_.loggedIn() && ke->modifiers() == Qt::NoModifier) {
-                if (ke->key() == Qt::Key_F10) {
-                    GuardDb(s_.dm.connection(), [this] { btnValiderClick(); });
-                    return true;
-                }
-                if (ke->key() == Qt::Key_F8) {
-                    GuardDb(s_.dm.connection(), [this] { btnDeleteClick(); });
-                    return true;
-                }
-                if (ke->key() == Qt::Key_F2) {
-                    close();
-                    return true;
-                }
-            }
-        }
+    if ((watched == edCode_B || watched == edQte) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        QTimer::singleShot(0, this, [this] { moveFocusFrame(); });
+    // Keys addressed to this window's own controls (a dialog's never are),
+    // before the control sees them; no window manager is needed for it. A key
+    // passed on climbs to the parents and comes by again: the table then
+    // passes it on again, so nothing happens twice.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this && session_.loggedIn()) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        bool consumed = false;
+        // a key whose command failed was the table's all the same
+        if (!GuardDb(s_.dm.connection(), [&] { consumed = handleKey(ke); }) || consumed)
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmVente_Caisse::handleKey(QKeyEvent *ke)
+{
+    // the menu's own shortcuts come first: its entries are never shown when they are typed
+    const QKeySequence typed(ke->keyCombination());
+    for (const auto &[entry, sequence] : menuShortcuts_) {
+        if (sequence == typed) {
+            menuShortcut(entry);
+            return true;
+        }
+    }
+    // the window's own focus child: right even while the window is not the active one
+    const QWidget *focus = focusWidget();
+    KeyContext ctx;
+    ctx.focus = focus == edCode_B ? KeyFocus::Code : focus == edQte ? KeyFocus::Quantity : KeyFocus::Other;
+    ctx.codeEmpty = edCode_B->text().isEmpty();
+    ctx.quantityZero = edQte->valueOr(Money()).isZero();
+    switch (CounterKeyAction(ke->key(), ke->modifiers(), ctx)) {
+    case CounterKey::None:
+        break;
+    case CounterKey::Ok:
+        btn_EnterClick();
+        return true;
+    case CounterKey::Escape:
+        stopLongPress();
+        focusCode();
+        edCode_B->selectAll();
+        return true;
+    case CounterKey::FocusQuantity:
+        edQte->setFocus();
+        edQte->selectAll();
+        return true;
+    case CounterKey::Quit:
+        close();
+        return true;
+    case CounterKey::Search:
+        runMenuEntry(QStringLiteral("mnFindArt"));
+        return true;
+    case CounterKey::Hold:
+        btnAttenteClick();
+        return true;
+    case CounterKey::ChangePrice:
+        if (!btnModifPU->isHidden())
+            btnModifPUClick();
+        return true;
+    case CounterKey::Discount:
+        // the key gives no more than the menu entry the vendor's rights show
+        if (discountAllowed())
+            mnRemiseClick();
+        return true;
+    case CounterKey::CancelTicket:
+        btnDeleteClick();
+        return true;
+    case CounterKey::ShortcutList:
+        showShortcutList();
+        return true;
+    case CounterKey::Favourites:
+        btnGetFavorisClick();
+        return true;
+    case CounterKey::Validate:
+        btnValiderClick();
+        return true;
+    case CounterKey::ArticleList: {
+        const QAction *a = menuAction(QStringLiteral("mnArticles"));
+        if (a && a->isVisible() && a->isEnabled())
+            runMenuEntry(QStringLiteral("mnArticles"));
+        return true;
+    }
+    case CounterKey::FirstLine:
+        btnFirstClick();
+        return true;
+    case CounterKey::LastLine:
+        btnLastClick();
+        return true;
+    case CounterKey::PriorLine:
+        btnPriorClick();
+        return true;
+    case CounterKey::NextLine:
+        btnNextClick();
+        return true;
+    case CounterKey::PriorTicket:
+        if (btnPrior_Ticket->isEnabled())
+            btnPrior_TicketClick();
+        return true;
+    case CounterKey::NextTicket:
+        if (btnNext_Ticket->isEnabled())
+            btnNext_TicketClick();
+        return true;
+    case CounterKey::QuantityPlus:
+        btnPlusClick();
+        return true;
+    case CounterKey::QuantityMinus:
+        btnMinusClick();
+        return true;
+    case CounterKey::ClearCode:
+        edCode_B->clear();
+        return true;
+    case CounterKey::ZeroQuantity:
+        edQte->setValue(Money());
+        return true;
+    case CounterKey::DeleteLine:
+        btnDelArtClick();
+        return true;
+    }
+    // Windows reports the Latin letter of a key as its virtual key under any layout
+    const int latin = int(ke->nativeVirtualKey());
+    if (const auto sk = ShortcutOf(ke->key(), ke->modifiers(), (latin >= 'A' && latin <= 'Z') ? latin : 0))
+        return shortcutKey(*sk);
+    return false;
+}
+
+bool TfrmVente_Caisse::shortcutKey(ShortcutKey key)
+{
+    // no statement for a key without article (a capital from a barcode reader)
+    const std::optional<QStringList> found = shortcuts_.lookup(s_.dm.connection(), key);
+    if (!found || found->isEmpty())
+        return false;
+    const QStringList &codes = *found;
+    if (codes.size() == 1) {
+        if (codes[0].isEmpty()) {
+            // the article has no code yet: offered to generate, as from the choice dialog
+            const std::vector<ShortcutChoice> rows = LoadShortcutChoices(s_.dm.connection(), key);
+            if (rows.size() == 1)
+                addFavourite(rows[0].idArt, rows[0].codeB);
+            focusCode();
+            return true;
+        }
+        addArticleCode(codes[0], Money::fromUnits(1));
+        focusCode();
+        return true;
+    }
+    stopLongPress();
+    TfrmGetRacc dlg(
+        s_.dm, key,
+        [this](const QString &code, Money qty) { GuardDb(s_.dm.connection(), [&] { addArticleCode(code, qty); }); },
+        s_.folders.program, s_.settings.oskProgram, this);
+    dlg.exec();
+    edCode_B->clear();
+    focusCode();
+    return true;
 }
 
 void TfrmVente_Caisse::resizeEvent(QResizeEvent *e)
@@ -1002,8 +1157,11 @@ void TfrmVente_Caisse::showImageDim()
         },
         this);
     RestoreFormPlacement(dlg, s_.ini);
+    const QSize before(s_.settings.imageWidth, s_.settings.imageHeight);
     dlg.exec();
     SaveFormPlacement(dlg, s_.ini);
+    if (QSize(s_.settings.imageWidth, s_.settings.imageHeight) != before)
+        rebuildArtBox();
 }
 
 void TfrmVente_Caisse::startCalculator()
@@ -1019,13 +1177,15 @@ void TfrmVente_Caisse::startCalculator()
 
 OpenTickets TfrmVente_Caisse::openTickets() const
 {
-    return OpenTickets{!model_.ticket().isEmpty(), int(held_.size())};
+    return OpenTickets{!model_.ticket().isEmpty(), held_.count()};
 }
 
 void TfrmVente_Caisse::changeUser()
 {
     switch (session_.changeVendor(openTickets())) {
     case SalesSession::VendorChange::LoggedIn:
+        held_.forgetAll(); // the folder was emptied with the change
+        recomputeTotals();
         updateVendorLabel();
         applyMenuRights();
         break;
@@ -1053,7 +1213,7 @@ bool TfrmVente_Caisse::confirmClose()
     if (forcedClose_) {
         if (!model_.ticket().isEmpty()) {
             clearTicket();
-            curDet_ = lowestFreeTicketNumber();
+            held_.takeNewNumber();
         }
         return true;
     }
@@ -1095,4 +1255,280 @@ void TfrmVente_Caisse::closingWork()
     if (session_.loggedIn())
         session_.logOff();
     PurgeFolder(s_.folders.held);
+}
+
+// ---------------------------------------------------------------- held tickets
+
+void TfrmVente_Caisse::showHeldOutcome(HeldTickets::Outcome o)
+{
+    using O = HeldTickets::Outcome;
+    switch (o) {
+    case O::Done:
+    case O::NothingHeld:
+        return;
+    case O::WriteFailed:
+    case O::ReadFailed:
+        ShowMessageWindow(held_.message(o), mkError, mbOKOnly);
+        return;
+    case O::FileMissing:
+        ShowMessageWindow(held_.message(o), mkWarning, mbOKOnly);
+        return;
+    case O::EmptyTicket:
+    case O::Full:
+    case O::AlreadyHeld:
+        ShowInformation(held_.message(o));
+        return;
+    }
+}
+
+void TfrmVente_Caisse::btnAttenteClick()
+{
+    stopLongPress();
+    pressFeedback(btnAttente);
+    if (refusedWhileInDoubt())
+        return;
+    HeldTickets::Outcome o = HeldTickets::Outcome::Done;
+    model_.modify([&](Ticket &t) { o = held_.hold(t); });
+    showHeldOutcome(o);
+    recomputeTotals();
+    focusCode();
+}
+
+void TfrmVente_Caisse::recall(bool next)
+{
+    QPushButton *b = next ? btnNext_Ticket : btnPrior_Ticket;
+    if (!b->isEnabled())
+        return;
+    pressFeedback(b);
+    if (refusedWhileInDoubt())
+        return;
+    HeldTickets::Outcome o = HeldTickets::Outcome::Done;
+    model_.modify([&](Ticket &t) { o = next ? held_.recallNext(t) : held_.recallPrevious(t); });
+    recomputeTotals();
+    showSelectedLine();
+    showHeldOutcome(o);
+    focusCode();
+}
+
+void TfrmVente_Caisse::btnPrior_TicketClick()
+{
+    recall(false);
+}
+
+void TfrmVente_Caisse::btnNext_TicketClick()
+{
+    recall(true);
+}
+
+// ---------------------------------------------------------------- line changes
+
+void TfrmVente_Caisse::btnModifPUClick()
+{
+    if (btnModifPU->isHidden() || model_.ticket().isEmpty())
+        return;
+    pressFeedback(btnModifPU);
+    if (refusedWhileInDoubt())
+        return;
+    const int sel = std::max(0, model_.ticket().selected());
+    const TicketLine &l = model_.ticket().line(sel);
+    TfrmModif_PU dlg(l.designation, l.unitPrice, this);
+    if (dlg.exec() == QDialog::Accepted) {
+        try {
+            model_.modify([&](Ticket &t) { ChangeUnitPrice(t, sel, dlg.price()); });
+        } catch (const MoneyOverflow &) {
+            ShowMessageWindow(QStringLiteral("La quantité ou le montant dépasse la capacité de la caisse !"), mkError,
+                              mbOKOnly);
+        }
+        recomputeTotals();
+        showSelectedLine();
+    }
+    focusCode();
+}
+
+bool TfrmVente_Caisse::discountAllowed()
+{
+    return params_.enableRemTilo && s_.rights.CanOpen(QStringLiteral("mnRemise"));
+}
+
+void TfrmVente_Caisse::mnRemiseClick()
+{
+    if (!params_.enableRemTilo || model_.ticket().isEmpty())
+        return;
+    if (refusedWhileInDoubt())
+        return;
+    const int sel = std::max(0, model_.ticket().selected());
+    TfrmRemise dlg(this);
+    RestoreFormPlacement(dlg, s_.ini);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    SaveFormPlacement(dlg, s_.ini);
+    if (ok) {
+        model_.modify([&](Ticket &t) { GiveDiscount(t, sel, dlg.rate()); });
+        recomputeTotals();
+        showSelectedLine();
+    }
+    focusCode();
+}
+
+void TfrmVente_Caisse::btnDelArtClick()
+{
+    stopLongPress();
+    pressFeedback(btnDelArt);
+    if (refusedWhileInDoubt())
+        return;
+    const int sel = model_.ticket().selected();
+    // the row asked about shows red, also under the selection colour
+    model_.setDoomedRow(sel);
+    const QPalette normal = grdTilo->palette();
+    QPalette red = normal;
+    red.setColor(QPalette::Highlight, Qt::red);
+    grdTilo->setPalette(red);
+    grdTilo->viewport()->repaint();
+    const bool yes =
+        ShowMessageWindow(QStringLiteral("Supprimer l'article sélectionné ?"), mkConfirmation, mbYesNo) == mrYes;
+    grdTilo->setPalette(normal);
+    model_.setDoomedRow(-1);
+    if (yes && sel >= 0) {
+        model_.modify([&](Ticket &t) { DeleteLine(t, sel); });
+        recomputeTotals();
+        showSelectedLine();
+    }
+    grdTilo->viewport()->update();
+    edQte->setValue(Money());
+    edCode_B->clear();
+    focusCode();
+}
+
+// ---------------------------------------------------------------- shortcuts and favourites
+
+void TfrmVente_Caisse::addArticleCode(const QString &code, Money quantity)
+{
+    edCode_B->setText(code);
+    edQte->setValue(quantity);
+    btn_EnterClick();
+}
+
+void TfrmVente_Caisse::addFavourite(int idArt, const QString &knownCode)
+{
+    if (addingFavourite_)
+        return;
+    addingFavourite_ = true;
+    const auto done = qScopeGuard([this] { addingFavourite_ = false; });
+    const auto ask = [this] {
+        stopLongPress(); // no tick under the question
+        return ShowMessageWindow(kMissingCodeQuestion, mkConfirmation, mbYesNo) == mrYes;
+    };
+    const std::optional<QString> code = knownCode.trimmed().isEmpty() ? ArticleCodeOrGenerate(s_.dm, idArt, ask)
+                                                                      : std::optional<QString>(knownCode.trimmed());
+    if (!code) {
+        focusCode();
+        return;
+    }
+    addArticleCode(*code, Money::fromUnits(1));
+    focusCode();
+}
+
+void TfrmVente_Caisse::showShortcutList()
+{
+    stopLongPress();
+    TfrmShowRacc dlg(s_.dm, this);
+    dlg.exec();
+    focusCode();
+}
+
+bool TfrmVente_Caisse::artBoxShown() const
+{
+    return s_.settings.tactile && !ArtBox_->isHidden() && splitter_->sizes().value(1) > 0;
+}
+
+void TfrmVente_Caisse::applyArtBoxVisibility()
+{
+    ArtBox_->setVisible(s_.settings.tactile);
+    if (s_.settings.tactile) {
+        const int total = std::max(splitter_->height(), s_.settings.artboxHeight + 100);
+        splitter_->setSizes({total - s_.settings.artboxHeight, s_.settings.artboxHeight});
+    }
+}
+
+void TfrmVente_Caisse::btnGetFavorisClick()
+{
+    stopLongPress();
+    pressFeedback(btnGetFavoris);
+    if (s_.settings.tactile && !artBoxShown()) {
+        // the box was pushed away: it comes back, built afresh
+        applyArtBoxVisibility();
+        rebuildArtBox();
+        focusCode();
+        return;
+    }
+    TfrmGetFavoris dlg(
+        s_.dm, s_.settings.tactile,
+        [this](int idArt, const QString &code) { GuardDb(s_.dm.connection(), [&] { addFavourite(idArt, code); }); },
+        this);
+    dlg.exec();
+    focusCode();
+}
+
+void TfrmVente_Caisse::rebuildArtBox()
+{
+    artBoxRebuild_->stop();
+    stopLongPress(); // the pressed tile goes: its release would never come
+    if (!s_.settings.tactile) {
+        ArtBox_->clearTiles();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    ArtBox_->clearTiles();
+    ArtBox_->setTiles(LoadFavouriteTiles(s_.dm.connection()),
+                      QSize(std::max(8, s_.settings.imageWidth), std::max(8, s_.settings.imageHeight)));
+}
+
+void TfrmVente_Caisse::applyCounterSettings()
+{
+    Timer22_->setInterval(qBound(200, s_.settings.tempsAppui, 2000));
+    shortcuts_.reload(s_.dm.connection());
+    applyArtBoxVisibility();
+    attachScreenMenu(!s_.settings.tactile);
+    rebuildArtBox();
+}
+
+void TfrmVente_Caisse::onDatabaseEvent(const QString &name)
+{
+    if (!session_.loggedIn())
+        return;
+    if (name == QStringLiteral("FART UPDATED")) {
+        if (s_.settings.tactile)
+            artBoxRebuild_->start(); // every sale posts one: a burst makes one rebuild
+    } else if (name == QStringLiteral("RACC UPDATED")) {
+        GuardDb(s_.dm.connection(), [this] { shortcuts_.reload(s_.dm.connection()); });
+    }
+}
+
+void TfrmVente_Caisse::stopLongPress()
+{
+    Timer22_->stop();
+    pressedArt_ = -1;
+}
+
+void TfrmVente_Caisse::startLongPress(int idArt)
+{
+    pressedArt_ = idArt;
+    Timer22_->start();
+}
+
+void TfrmVente_Caisse::longPressTick()
+{
+    // a tick under a window or while an article is being added is not a press
+    if (pressedArt_ < 0 || addingFavourite_ || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    const int id = pressedArt_;
+    GuardDb(s_.dm.connection(), [&] { addFavourite(id); });
+}
+
+void TfrmVente_Caisse::tileDoubleClicked(int idArt)
+{
+    stopLongPress();
+    if (FavouriteTileWidget *t = ArtBox_->tile(idArt))
+        t->flash();
+    GuardDb(s_.dm.connection(), [&] { addFavourite(idArt); });
 }

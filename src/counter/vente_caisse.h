@@ -14,7 +14,10 @@
 // asks the vendor's rights with the entry's name (services.rights.CanWrite).
 
 #include "counter/article_entry.h"
+#include "counter/counter_keys.h"
 #include "counter/counter_params.h"
+#include "counter/counter_shortcuts.h"
+#include "counter/held_tickets.h"
 #include "counter/main_menu.h"
 #include "counter/sales_session.h"
 #include "counter/ticket_model.h"
@@ -36,6 +39,8 @@
 #include <vector>
 
 class AnalogClock;
+class ArtBox;
+class QSplitter;
 class MoneyEdit;
 class QAbstractButton;
 class QAction;
@@ -99,7 +104,10 @@ public:
     CounterServices &services() { return s_; }
     SalesSession &session() { return session_; }
     int priceCategory() const;
-    int currentTicketNumber() const { return curDet_; }
+    int currentTicketNumber() const { return held_.current(); }
+    const HeldTickets &heldTickets() const { return held_; }
+    ArtBox *artBox() const { return ArtBox_; }
+    QTimer *longPressTimer() const { return Timer22_; }
     QAction *menuAction(const QString &name) const { return actions_.value(name.toUpper()); }
     QMenu *mainMenu() const { return mainMenu_; }
     bool forcedClose() const { return forcedClose_; }
@@ -114,6 +122,29 @@ public:
     void btnPriorClick();
     void btnNextClick();
     void btnLastClick();
+    // Held tickets.
+    void btnAttenteClick();
+    void btnPrior_TicketClick();
+    void btnNext_TicketClick();
+    // The selected line: its unit price, a discount, its deletion.
+    void btnModifPUClick();
+    void mnRemiseClick();
+    void btnDelArtClick();
+    // Keyboard shortcuts and favourites.
+    void showShortcutList();
+    void btnGetFavorisClick();
+    void rebuildArtBox();
+    // What the parameters (or connection) dialog changes at the counter:
+    // the letters of the shortcuts, the favourites box and the long-press
+    // interval. Call it after the settings or the database changed.
+    void applyCounterSettings();
+    // Every article added without typing goes through the code field and the
+    // OK button, as if typed.
+    void addArticleCode(const QString &code, Money quantity);
+    // A favourite (tile or dialog): its code read, generated when missing.
+    void addFavourite(int idArt, const QString &knownCode = {});
+    // A key typed on the screen's own widgets; true when consumed.
+    bool handleKey(QKeyEvent *ke);
     void changeUser();
     void showImageDim();
     void startCalculator();
@@ -163,7 +194,17 @@ private:
     bool abandonSession();
     OpenTickets openTickets() const;
     void runMenuEntry(const QString &entryName);
-    int lowestFreeTicketNumber() const;
+    void showHeldOutcome(HeldTickets::Outcome o);
+    void recall(bool next);
+    bool shortcutKey(ShortcutKey key);
+    void stopLongPress();
+    void startLongPress(int idArt);
+    void longPressTick();
+    void tileDoubleClicked(int idArt);
+    void onDatabaseEvent(const QString &name);
+    void applyArtBoxVisibility();
+    bool artBoxShown() const;
+    bool discountAllowed();
     std::optional<DiversPrice> askDivers(const QString &code, const QString &desig, Money qty);
 
     CounterServices &s_;
@@ -190,16 +231,22 @@ private:
     QWidget *pnlTot = nullptr;
     QLabel *lTot = nullptr, *lDate = nullptr, *lCurDet = nullptr, *lNbArt = nullptr, *lAttente = nullptr,
            *lIdFact = nullptr, *lVendeur = nullptr, *lCaisse = nullptr, *lIP = nullptr;
-    QPushButton *btnDelete = nullptr, *btnModif = nullptr, *btnValider = nullptr, *btnAttente = nullptr,
-                *btnChercher = nullptr, *btnFavoris = nullptr;
+    QPushButton *btnDelete = nullptr, *btnModifPU = nullptr, *btnValider = nullptr, *btnAttente = nullptr,
+                *btnChercher = nullptr, *btnGetFavoris = nullptr;
     QPushButton *btnMenu = nullptr, *btnEchap = nullptr, *btnAPropos = nullptr, *btnQuitter = nullptr;
-    QPushButton *btnPriorTicket = nullptr, *btnNextTicket = nullptr;
+    QPushButton *btnPrior_Ticket = nullptr, *btnNext_Ticket = nullptr, *btnDelArt = nullptr;
+    QSplitter *splitter_ = nullptr;
+    ArtBox *ArtBox_ = nullptr;
     QList<QLabel *> statusPanels_;
     AnalogClock *clock_ = nullptr;
     QTimer *timer10_ = nullptr, *timer1_ = nullptr, *disconnectTimer_ = nullptr;
+    QTimer *Timer22_ = nullptr;       // long press on a favourite tile
+    QTimer *artBoxRebuild_ = nullptr; // gathers a burst of "FART UPDATED"
+    int pressedArt_ = -1;
+    bool addingFavourite_ = false;
 
-    int curDet_ = 1;
-    QStringList held_; // numbers of the tickets on hold
+    HeldTickets held_;
+    ShortcutBook shortcuts_;
     bool bigTotalFont_ = false;
     bool forcedClose_ = false;
     bool closingDone_ = false;

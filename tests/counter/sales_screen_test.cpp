@@ -395,10 +395,9 @@ TEST_F(TillTest, ButtonsAndMenuEntriesAreWiredByName)
     ASSERT_TRUE(start());
     EXPECT_TRUE(screen->unwiredCommands().isEmpty()) << screen->unwiredCommands().join(u',').toStdString();
     // every button of the screen does something, except those of windows not built yet
-    const QStringList later = {QStringLiteral("btnModif"),       QStringLiteral("btnAttente"),
-                               QStringLiteral("btnChercher"),    QStringLiteral("btnFavoris"),
-                               QStringLiteral("btnPriorTicket"), QStringLiteral("btnNextTicket"),
-                               QStringLiteral("btnSuppr"),       QStringLiteral("btnAPropos")};
+    // (and the held-ticket buttons, enabled while tickets are held)
+    const QStringList later = {QStringLiteral("btnChercher"), QStringLiteral("btnPrior_Ticket"),
+                               QStringLiteral("btnNext_Ticket"), QStringLiteral("btnAPropos")};
     const QList<QPushButton *> buttons = screen->findChildren<QPushButton *>();
     for (QPushButton *b : buttons)
         EXPECT_TRUE(b->isEnabled() || later.contains(b->objectName())) << b->objectName().toStdString();
