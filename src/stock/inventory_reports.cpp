@@ -85,9 +85,8 @@ ReportDocument RenderInventory(const std::vector<InventoryRow> &rows, const QStr
 {
     TableDataSource data({u"ID_ART"_s, u"DESIG"_s, u"INIT"_s, u"ENTREES"_s, u"SORTIES"_s, u"FINAL"_s});
     for (const InventoryRow &r : rows)
-        data.addRow({qint64(r.idArt), r.desig, WholeQuantityText(r.stock.opening),
-                     WholeQuantityText(r.stock.entries), WholeQuantityText(r.stock.exits),
-                     WholeQuantityText(r.stock.final())});
+        data.addRow({qint64(r.idArt), r.desig, WholeQuantityText(r.stock.opening), WholeQuantityText(r.stock.entries),
+                     WholeQuantityText(r.stock.exits), WholeQuantityText(r.stock.final())});
     Report report(InventoryLayout());
     report.setDataSource(&data);
     const QString month = u"Au "_s + day(to);

@@ -49,6 +49,33 @@ private:
 
 } // namespace
 
+QDate DateOfText(const QString &text)
+{
+    for (const QString &format : {u"dd/MM/yyyy"_s, u"d/M/yyyy"_s})
+        if (const QDate d = QDate::fromString(text.trimmed(), format); d.isValid())
+            return d;
+    return {};
+}
+
+PeriodCheck CheckPeriod(const QString &fromText, const QString &toText)
+{
+    using F = PeriodCheck::Field;
+    PeriodCheck c;
+    c.from = DateOfText(fromText);
+    c.to = DateOfText(toText);
+    if (!c.from.isValid()) {
+        c.field = F::Start;
+        c.message = u"La date de debut période est incorrecte !"_s;
+    } else if (!c.to.isValid()) {
+        c.field = F::End;
+        c.message = u"La date de fin période est incorrecte !"_s;
+    } else if (c.to < c.from) {
+        c.field = F::Start;
+        c.message = u"La date de fin est inferieure à la date de debut !"_s;
+    }
+    return c;
+}
+
 QString StockQuantities::periodSql(int source)
 {
     const StockSource &s = StockSources().at(std::size_t(source));

@@ -49,6 +49,19 @@ struct DetailedStatement {
     Money final() const { return totalIn - totalOut; }
 };
 
+// The period typed into two date fields (DD/MM/YYYY), checked in the order
+// of both statements.
+struct PeriodCheck {
+    enum class Field { None, Start, End };
+    Field field = Field::None; // the field to focus when refused
+    QString message;
+    QDate from, to;
+    bool ok() const { return field == Field::None; }
+};
+PeriodCheck CheckPeriod(const QString &fromText, const QString &toText);
+// A date typed as DD/MM/YYYY (one-digit day and month accepted); invalid otherwise.
+QDate DateOfText(const QString &text);
+
 class StockQuantities {
 public:
     explicit StockQuantities(fb::Connection &db) : db_(db) {}

@@ -15,8 +15,8 @@ QStringList texts(const ReportPage &page, const QString &control)
 
 TEST(InventoryReports, QuantitiesAsTheGridShowsThem)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"2.75", "2"}, {"-2.75", "-2"}, {"0", ""}, {"0.5", "0"}, {"1234", "1234"}, {"-3", "-3"}};
+    const std::pair<const char *, const char *> cases[] = {{"2.75", "2"}, {"-2.75", "-2"},  {"0", ""},
+                                                           {"0.5", "0"},  {"1234", "1234"}, {"-3", "-3"}};
     for (const auto &[q, shown] : cases)
         EXPECT_EQ(WholeQuantityText(M(q)), QString::fromUtf8(shown)) << q;
     EXPECT_EQ(DetailQuantityText(Money()), u"-"_s);
@@ -26,9 +26,21 @@ TEST(InventoryReports, QuantitiesAsTheGridShowsThem)
 TEST(InventoryReports, TheGeneralInventoryPrintsTheGridRows)
 {
     const std::vector<InventoryRow> rows = {
-        {1, u"Café moulu"_s, {M("15"), M("31.5"), M("15.25"), }},
+        {1,
+         u"Café moulu"_s,
+         {
+             M("15"),
+             M("31.5"),
+             M("15.25"),
+         }},
         {2, u"Thé vert"_s, {}},
-        {7, u"Sucre"_s, {M("-3"), M("0"), M("2"), }},
+        {7,
+         u"Sucre"_s,
+         {
+             M("-3"),
+             M("0"),
+             M("2"),
+         }},
     };
     const ReportDocument doc = RenderInventory(rows, u"SUPERETTE EL BARAKA"_s, QDate(2026, 6, 30));
     ASSERT_EQ(doc.pageCount(), 1);
@@ -61,8 +73,8 @@ TEST(InventoryReports, TheDetailedInventoryPrintsTheStatement)
     const ReportPage &p = doc.page(1);
     EXPECT_EQ(p.text(u"lTitre"_s)->text, u"Inventaire détaillé"_s);
     EXPECT_EQ(p.text(u"lProduit"_s)->text, u"1 : Café moulu"_s);
-    EXPECT_EQ(p.text(u"lPeriode"_s)->text, u"Période du %1  au %2"_s.arg(from.toString(u"dd/MM/yyyy"_s),
-                                                                           to.toString(u"dd/MM/yyyy"_s)));
+    EXPECT_EQ(p.text(u"lPeriode"_s)->text,
+              u"Période du %1  au %2"_s.arg(from.toString(u"dd/MM/yyyy"_s), to.toString(u"dd/MM/yyyy"_s)));
     EXPECT_EQ(texts(p, u"dbPiece"_s), (QStringList{u""_s, u"CS2"_s, u"H000002"_s, u"V000002"_s, u"S2"_s}));
     EXPECT_EQ(texts(p, u"dbEntree"_s), (QStringList{u"33"_s, u"1"_s, u"-"_s, u"2"_s, u"-"_s}));
     EXPECT_EQ(texts(p, u"dbSortie"_s), (QStringList{u"-"_s, u"-"_s, u"3"_s, u"-"_s, u"2"_s}));
