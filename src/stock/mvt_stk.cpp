@@ -233,6 +233,7 @@ void TfrmMvtStk::btnAddClick()
     edLibelle_->clear();
     edQte_->setValue(Money());
     edQte_->setFocus();
+    edQte_->selectAll(); // typing replaces the 0
 }
 
 void TfrmMvtStk::btnModifClick()
@@ -242,6 +243,7 @@ void TfrmMvtStk::btnModifClick()
         return;
     setMode(Mode::Modify);
     edQte_->setFocus();
+    edQte_->selectAll();
 }
 
 void TfrmMvtStk::btnDeleteClick()
