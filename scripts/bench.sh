@@ -12,13 +12,14 @@
 #   --catalogue  the article list, the article search, the record form and the in-use check
 #   --parties    the customer list, its filter, deletion check and listing
 #   --layout     the receipt layout editor: loading, preview of the last ticket, saving
+#   --stock      the stock statements, the movement list and the stock quantity rebuild
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 BUILD="${TILO_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTILO_BUILD_TESTS=OFF >/dev/null
 case "$1" in
---list | --takings | --catalogue | --parties | --layout)
+--list | --takings | --catalogue | --parties | --layout | --stock)
   name="${1#--}"
   shift
   cmake --build "$BUILD" --target "bench_$name"
