@@ -137,6 +137,7 @@ TfrmInvent::TfrmInvent(StockServices &services, QWidget *parent) : QDialog(paren
     connect(btnOk_, &QPushButton::clicked, this, guarded(&TfrmInvent::btnOkClick));
     connect(btnPrint_, &QPushButton::clicked, this, guarded(&TfrmInvent::btnPrintClick));
     connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmbFam_, &QComboBox::currentIndexChanged, this, guarded(&TfrmInvent::cmbFamChange));
     connect(btnKeyboard_, &QPushButton::clicked, this,
             [this] { StartOnScreenKeyboard(s_.programFolder, s_.settings.oskProgram); });
     resize(760, 560);
