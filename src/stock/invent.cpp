@@ -33,7 +33,7 @@ QLineEdit *dateField(QWidget *parent, const QString &name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setInputMask(u"99/99/9999"_s);
-    e->setMaximumWidth(110);
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(u"00/00/00000"_s) + 12);
     return e;
 }
 

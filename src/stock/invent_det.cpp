@@ -30,7 +30,7 @@ QLineEdit *dateField(QWidget *parent, const QString &name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setInputMask(u"99/99/9999"_s);
-    e->setMaximumWidth(110);
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(u"00/00/00000"_s) + 12);
     return e;
 }
 
@@ -71,7 +71,7 @@ TfrmInventDet::TfrmInventDet(StockServices &services, QWidget *parent) : QDialog
     edCd_Prod_->setStyleSheet(u"QLineEdit { color: green; font-weight: bold; background: rgb(242, 242, 242); }"_s);
     lDesig_ = new QLabel(this);
     lDesig_->setObjectName(u"lDesig"_s);
-    lDesig_->setMinimumWidth(220);
+    lDesig_->setMinimumWidth(160);
     auto button = [this](const QString &name, const QString &caption, const QString &hint) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
@@ -102,7 +102,7 @@ TfrmInventDet::TfrmInventDet(StockServices &services, QWidget *parent) : QDialog
     grdInv_ = new QTableWidget(0, 6, this);
     grdInv_->setObjectName(u"grdInv"_s);
     grdInv_->setHorizontalHeaderLabels({u"Date"_s, u"N° Pièce"_s, u"Libellé"_s, u"Entrée"_s, u"Sortie"_s, u"Solde"_s});
-    const int widths[] = {90, 90, 300, 110, 110, 110};
+    const int widths[] = {90, 80, 300, 100, 100, 110};
     for (int c = 0; c < 6; ++c)
         grdInv_->setColumnWidth(c, widths[c]);
     grdInv_->verticalHeader()->hide();
@@ -241,4 +241,5 @@ void TfrmInventDet::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
     grdInv_->setColumnWidth(2, std::max(120, width() - 510));
+    grdInv_->verticalHeader()->setDefaultSectionSize(grdInv_->fontMetrics().height() + 6);
 }
