@@ -81,14 +81,17 @@ QString StockQuantities::periodSql(int source)
     const StockSource &s = StockSources().at(std::size_t(source));
     const QString q = s.signedQuantity;
     if (s.dateColumn.isEmpty()) // opening stock: before any period
-        return u"SELECT L.ID_ART, SUM("_s + q + u") AS T_BEFORE, 0 AS T_IN, 0 AS T_OUT FROM "_s + s.from +
-               u" GROUP BY L.ID_ART"_s;
+        return u"SELECT L.ID_ART + 0 AS ID_ART, SUM("_s + q + u") AS T_BEFORE, 0 AS T_IN, 0 AS T_OUT FROM "_s + s.from +
+               u" GROUP BY L.ID_ART + 0"_s;
     const QString d = s.dateColumn;
-    return u"SELECT L.ID_ART, SUM(CASE WHEN "_s + d + u" < :DATE_D THEN "_s + q + u" ELSE 0 END) AS T_BEFORE, "_s +
-           u"SUM(CASE WHEN "_s + d + u" >= :DATE_D AND "_s + q + u" > 0 THEN "_s + q + u" ELSE 0 END) AS T_IN, "_s +
-           u"SUM(CASE WHEN "_s + d + u" >= :DATE_D AND "_s + q + u" < 0 THEN -("_s + q + u") ELSE 0 END) AS T_OUT "_s +
-           u"FROM "_s + s.from + u" WHERE "_s + d + u" <= :DATE_F"_s + realArticles(s, u"L.ID_ART"_s) +
-           u" GROUP BY L.ID_ART"_s;
+    // Grouped on an expression: the server then reads the lines in storage
+    // order and sorts them, instead of walking the ID_ART index, which reads a
+    // page per line (ten times slower on a year of tickets).
+    return u"SELECT L.ID_ART + 0 AS ID_ART, SUM(CASE WHEN "_s + d + u" < :DATE_D THEN "_s + q +
+           u" ELSE 0 END) AS T_BEFORE, "_s + u"SUM(CASE WHEN "_s + d + u" >= :DATE_D AND "_s + q + u" > 0 THEN "_s + q +
+           u" ELSE 0 END) AS T_IN, "_s + u"SUM(CASE WHEN "_s + d + u" >= :DATE_D AND "_s + q + u" < 0 THEN -("_s + q +
+           u") ELSE 0 END) AS T_OUT "_s + u"FROM "_s + s.from + u" WHERE "_s + d + u" <= :DATE_F"_s +
+           realArticles(s, u"L.ID_ART"_s) + u" GROUP BY L.ID_ART + 0"_s;
 }
 
 std::unordered_map<int, ArticleStock> StockQuantities::period(const QDate &from, const QDate &to)
