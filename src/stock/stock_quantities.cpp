@@ -193,9 +193,10 @@ DetailedStatement StockQuantities::detailed(int idArt, const QDate &from, const 
 QString RebuildStockSql()
 {
     QStringList sums;
+    // Every line counts, dated or not, as its trigger counted it: no header is read.
     for (const StockSource &s : StockSources())
-        sums << u"COALESCE((SELECT SUM("_s + s.signedQuantity + u") FROM "_s + s.from + u" WHERE L.ID_ART=F.ID_ART"_s +
-                    realArticles(s, u"F.ID_ART"_s) + u"), 0)"_s;
+        sums << u"COALESCE((SELECT SUM("_s + s.signedQuantity + u") FROM "_s + s.table +
+                    u" L WHERE L.ID_ART=F.ID_ART"_s + realArticles(s, u"F.ID_ART"_s) + u"), 0)"_s;
     return u"UPDATE FART F SET QT_ST = "_s + sums.join(u" + "_s);
 }
 
