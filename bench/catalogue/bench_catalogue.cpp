@@ -25,9 +25,9 @@
 #include "catalogue/list_article.h"
 #include "db/dm.h"
 #include "db/like_pattern.h"
+#include "global/identity.h"
 #include "global/ini_file.h"
 #include "global/settings.h"
-#include "global/identity.h"
 
 #include <QApplication>
 #include <QDir>

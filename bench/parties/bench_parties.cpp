@@ -17,6 +17,7 @@
 #include "shop/shop.h"
 
 #include "db/dm.h"
+#include "global/identity.h"
 #include "global/settings.h"
 #include "parties/listclient.h"
 #include "parties/party_listing.h"
@@ -24,7 +25,6 @@
 #include "platform/server_clock.h"
 #include "report/preview.h"
 #include "report/report_page.h"
-#include "global/identity.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "global/messages.h"
 #include "global/regional.h"
 #include "global/settings.h"
+#include "global/version.h"
 #include "parties/listclient.h"
 #include "parties/listfour.h"
 #include "platform/instance_guard.h"

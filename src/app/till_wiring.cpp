@@ -4,9 +4,9 @@
 #include "checkout/receipt_output.h"
 #include "checkout/reglement.h"
 #include "checkout/report.h"
-#include "global/version.h"
 #include "counter/vente_caisse.h"
 #include "global/messages.h"
+#include "global/version.h"
 #include "users/change_password.h"
 #include "users/password.h"
 

@@ -2,13 +2,13 @@
 
 #include "db/dm.h"
 #include "db/guard.h"
+#include "global/identity.h"
 #include "global/messages.h"
 #include "global/settings.h"
 #include "platform/server_clock.h"
 #include "report/barcode.h"
 #include "report/preview.h"
 #include "report/report_units.h"
-#include "global/identity.h"
 
 #include <QAction>
 #include <QApplication>

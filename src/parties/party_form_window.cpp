@@ -25,7 +25,7 @@ namespace {
 
 const QString kName = QStringLiteral("NOM");
 
-struct Command {
+struct FormCommand {
     const char16_t *button;
     const char16_t *action;
     const char16_t *caption;
@@ -63,7 +63,7 @@ void PartyFormWindow::buildUi()
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("PopupMenu1"));
     auto save = [](PartyFormWindow *w) { w->btnEnregistrerClick(); };
-    const Command commands[] = {
+    const FormCommand commands[] = {
         {u"btnNouveau", u"mnNouveau", u"Nouveau", QStyle::SP_FileIcon, &PartyFormWindow::btnNouveauClick},
         {u"btnModifier", u"mnModifier", u"Modifier", QStyle::SP_FileDialogContentsView,
          &PartyFormWindow::btnModifierClick},
@@ -74,7 +74,7 @@ void PartyFormWindow::buildUi()
     auto *btnMenu = new QPushButton(QStringLiteral("Menu"), this);
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     bar->addWidget(btnMenu);
-    for (const Command &c : commands) {
+    for (const FormCommand &c : commands) {
         auto *b = new QPushButton(style()->standardIcon(c.icon), QString::fromUtf16(c.caption), this);
         b->setObjectName(QString::fromUtf16(c.button));
         b->setAutoDefault(false);

@@ -3,6 +3,7 @@
 #include "db/dm.h"
 #include "db/guard.h"
 #include "db/list_model.h"
+#include "global/identity.h"
 #include "global/messages.h"
 #include "global/window_helpers.h"
 #include "platform/external_programs.h"
@@ -10,7 +11,6 @@
 #include "takings/pickers.h"
 #include "takings/recap_reports.h"
 #include "takings/takings_output.h"
-#include "global/identity.h"
 
 #include <QAction>
 #include <QApplication>

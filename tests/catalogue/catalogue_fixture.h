@@ -3,6 +3,8 @@
 // families, and messages answered by a scripted responder.
 
 #include "db/dm_support.h"
+#include "fixtures/amounts.h"
+#include "fixtures/direct_db.h"
 #include "platform/server_clock.h"
 
 #include <QBuffer>

@@ -4,16 +4,16 @@
 // workstations and reads back what was written, and the services the
 // windows take.
 
+#include "db/dm.h"
 #include "fixtures/amounts.h"
 #include "fixtures/direct_db.h"
-#include "db/dm.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/template_db.h"
+#include "global/identity.h"
 #include "global/settings.h"
 #include "parties/party_records.h"
 #include "parties/party_services.h"
 #include "platform/server_clock.h"
-#include "global/identity.h"
 
 #include <QApplication>
 #include <QDialog>

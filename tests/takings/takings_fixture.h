@@ -20,13 +20,13 @@
 //   113  01/03  10:00:00       3       20.00    0       0           20.00
 
 #include "counter/counter_params.h"
+#include "db/dm.h"
 #include "fixtures/amounts.h"
 #include "fixtures/direct_db.h"
-#include "db/dm.h"
 #include "fixtures/scripted_responder.h"
 #include "fixtures/template_db.h"
-#include "global/regional.h"
 #include "global/identity.h"
+#include "global/regional.h"
 
 #include <gtest/gtest.h>
 
