@@ -24,7 +24,7 @@ namespace shop {
 namespace {
 
 // Bumped whenever the rows the generator writes change: old caches are then ignored.
-constexpr int kGeneratorVersion = 3;
+constexpr int kGeneratorVersion = 4;
 // Rows per transaction while filling.
 constexpr int kRowsPerCommit = 5000;
 
@@ -177,7 +177,7 @@ void fillArticles(fb::Connection &c, const ShopLayout &lay, const QDate &today)
         ins.setInt(QStringLiteral("ID_FAM"), int(h % 40) + 1);
         ins.setString(QStringLiteral("DESIG"), ShopLayout::designation(id));
         ins.setString(QStringLiteral("UM"), ShopLayout::isWeighed(id) ? QStringLiteral("KG") : QStringLiteral("U"));
-        ins.setMoney(QStringLiteral("QT_ST"), Money::fromUnits(ShopLayout::kInitialStock));
+        ins.setMoney(QStringLiteral("QT_ST"), Money()); // the opening lots' trigger sets it
         ins.setMoney(QStringLiteral("P_HA"), ShopLayout::purchasePrice(id));
         ins.setMoney(QStringLiteral("P_VENTE"), ShopLayout::salePrice(id));
         ins.setMoney(QStringLiteral("TVA"), ShopLayout::vatRate(id));
@@ -377,6 +377,135 @@ void fillTickets(fb::Connection &c, const ShopLayout &lay, const QDate &today, c
     c.execute(QStringLiteral("ALTER SEQUENCE GEN_ID_FENT_CS RESTART WITH %1").arg(ticket));
 }
 
+// The day of the n-th of `total` rows spread over the year that ends yesterday.
+QDate dayOfYear(const QDate &today, qint64 n, qint64 total)
+{
+    return today.addDays(-365 + int(n * 365 / qMax<qint64>(total, 1)));
+}
+
+void fillOpeningStock(fb::Connection &c, const ShopLayout &lay, const QDate &today)
+{
+    auto ins = c.cached(QStringLiteral("INSERT INTO T_STK_INIT (ID_ART, DATE_SLD, QTE, P_UNIT) VALUES (:ID_ART, "
+                                       ":DATE_SLD, :QTE, :P_UNIT)"));
+    Batch batch(c);
+    const QDate opening = today.addDays(-366);
+    for (int id = 1; id <= lay.size().articles; ++id) {
+        const int first = ShopLayout::hasTwoLots(id) ? ShopLayout::kInitialStock * 3 / 5 : ShopLayout::kInitialStock;
+        for (const int lot : {first, ShopLayout::kInitialStock - first}) {
+            if (lot == 0)
+                continue;
+            ins.setInt(QStringLiteral("ID_ART"), id);
+            ins.setDate(QStringLiteral("DATE_SLD"), opening);
+            ins.setMoney(QStringLiteral("QTE"), Money::fromUnits(lot));
+            ins.setMoney(QStringLiteral("P_UNIT"), ShopLayout::purchasePrice(id));
+            ins.execute();
+            batch.row();
+        }
+    }
+    batch.done();
+}
+
+constexpr int kSuppliers = 60;
+constexpr int kLinesPerDocument = 10;
+
+void fillSuppliers(fb::Connection &c)
+{
+    auto ins = c.cached(QStringLiteral("INSERT INTO FFR (ID_FOUR, NOM, VILLE) VALUES (:ID_FOUR, :NOM, :VILLE)"));
+    for (int id = 1; id <= kSuppliers; ++id) {
+        const std::uint64_t h = mix(id, 11);
+        ins.setInt(QStringLiteral("ID_FOUR"), id);
+        ins.setString(QStringLiteral("NOM"),
+                      QStringLiteral("Sarl %1 %2")
+                          .arg(QString::fromUtf16(pick(kBrands, h)), QString::fromUtf16(pick(kSurnames, h >> 8))));
+        ins.setString(QStringLiteral("VILLE"), QString::fromUtf16(pick(kTowns, h >> 16)));
+        ins.execute();
+    }
+    c.commit();
+    c.execute(QStringLiteral("ALTER SEQUENCE GEN_ID_FOUR RESTART WITH %1").arg(kSuppliers));
+}
+
+// Documents of ten lines spread over the year; every `returnEvery`-th one is a
+// return (its lines' AVOIR -1). Purchases (FENT_H/FDET_H) or invoices (FENT/FDET).
+void fillDocuments(fb::Connection &c, const ShopLayout &lay, const QDate &today, bool purchases, int lines,
+                   int returnEvery)
+{
+    const QString head = purchases ? QStringLiteral("FENT_H") : QStringLiteral("FENT");
+    const QString party = purchases ? QStringLiteral("ID_FOUR") : QStringLiteral("ID_CLIENT");
+    auto h = c.cached(QStringLiteral("INSERT INTO %1 (ID_FACT, NOFACT, DFACT, HFACT, %2, MP, AVOIR, MTHT) VALUES "
+                                     "(:ID_FACT, :NOFACT, :DFACT, :HFACT, :PARTY, 0, :AVOIR, :MTHT)")
+                          .arg(head, party));
+    auto l = c.cached(QStringLiteral("INSERT INTO %1 (ID_FACT, NUM, ID_ART, QTE, P_HA, P_UNIT, AVOIR) VALUES "
+                                     "(:ID_FACT, :NUM, :ID_ART, :QTE, :P_HA, :P_UNIT, :AVOIR)")
+                          .arg(purchases ? QStringLiteral("FDET_H") : QStringLiteral("FDET")));
+    const int documents = (lines + kLinesPerDocument - 1) / kLinesPerDocument;
+    const int articles = lay.size().articles;
+    const int parties = purchases ? kSuppliers : qMax(1, lay.size().customers);
+    int written = 0;
+    for (int doc = 1; doc <= documents; ++doc) {
+        const std::uint64_t dh = mix(doc, purchases ? 12 : 13);
+        const bool isReturn = doc % returnEvery == 3; // the third document already: small shops have some
+        Money total;
+        const int count = qMin(kLinesPerDocument, lines - written);
+        for (int i = 1; i <= count; ++i) {
+            const int id =
+                1 + int((dh % std::uint64_t(articles) + std::uint64_t(i) * 104729u) % std::uint64_t(articles));
+            const Money qty = Money::fromUnits(qint64(1 + mix(doc, i) % (purchases ? 48 : 6)));
+            const Money unit = purchases ? ShopLayout::purchasePrice(id) : ShopLayout::salePrice(id);
+            total += Money::mulTruncate(qty, unit, 2);
+            l.setInt(QStringLiteral("ID_FACT"), doc);
+            l.setInt(QStringLiteral("NUM"), i);
+            l.setInt(QStringLiteral("ID_ART"), id);
+            l.setMoney(QStringLiteral("QTE"), qty);
+            l.setMoney(QStringLiteral("P_HA"), ShopLayout::purchasePrice(id));
+            l.setMoney(QStringLiteral("P_UNIT"), unit);
+            l.setInt(QStringLiteral("AVOIR"), isReturn ? -1 : 1);
+            l.execute();
+        }
+        h.setInt(QStringLiteral("ID_FACT"), doc);
+        h.setString(QStringLiteral("NOFACT"), QStringLiteral("%1").arg(doc, 6, 10, QLatin1Char('0')));
+        h.setDate(QStringLiteral("DFACT"), dayOfYear(today, written, lines));
+        h.setTime(QStringLiteral("HFACT"), QTime(8, 30).addSecs(int((dh >> 8) % (10 * 3600))));
+        h.setInt(QStringLiteral("PARTY"), 1 + int((dh >> 20) % std::uint64_t(parties)));
+        h.setInt(QStringLiteral("AVOIR"), isReturn ? 1 : 0);
+        h.setMoney(QStringLiteral("MTHT"), total);
+        h.execute();
+        written += count;
+        if (doc % 200 == 0)
+            c.commit();
+    }
+    c.commit();
+    c.execute(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2")
+                  .arg(purchases ? QStringLiteral("GEN_ID_FENT_H") : QStringLiteral("GEN_ID_FENT"))
+                  .arg(documents));
+}
+
+// Stock movements over the year; every 500th is negative, as the back office may write them.
+void fillMovements(fb::Connection &c, const ShopLayout &lay, const QDate &today)
+{
+    auto ins = c.cached(QStringLiteral("INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE, LIBELLE, USERID, "
+                                       "DATEM) VALUES (:ID_MVT, :DATE_MVT, :ID_ART, 1, :QTE, :LIBELLE, 'SYSDBA', "
+                                       ":DATE_MVT)"));
+    static const std::array<const char16_t *, 4> kReasons = {u"Inventaire tournant", u"Régularisation après comptage",
+                                                             u"Retour client en rayon", u"Colis retrouvé en réserve"};
+    Batch batch(c);
+    const int n = lay.size().movements;
+    for (int id = 1; id <= n; ++id) {
+        const std::uint64_t h = mix(id, 14);
+        const bool negative = id % 500 == 0;
+        ins.setInt(QStringLiteral("ID_MVT"), id);
+        ins.setDate(QStringLiteral("DATE_MVT"), dayOfYear(today, id - 1, n));
+        ins.setInt(QStringLiteral("ID_ART"), 1 + int(h % std::uint64_t(lay.size().articles)));
+        ins.setMoney(QStringLiteral("QTE"),
+                     Money::fromUnits(negative ? -qint64(1 + (h >> 16) % 3) : qint64(1 + (h >> 16) % 10)));
+        ins.setString(QStringLiteral("LIBELLE"), negative ? QStringLiteral("Casse (saisie back-office)")
+                                                          : QString::fromUtf16(pick(kReasons, h >> 24)));
+        ins.execute();
+        batch.row();
+    }
+    batch.done();
+    c.execute(QStringLiteral("ALTER SEQUENCE GEN_ID_MVT_STK RESTART WITH %1").arg(n));
+}
+
 // What the program itself adds on its first start (shop identity row,
 // upgrade steps): done once here so that every measured start is a usual one.
 void settleLikeTheProgram(const QString &path)
@@ -406,18 +535,25 @@ ShopSize ShopSize::scaled(int articles, int ticketLines)
     s.bands = share(full.bands);
     s.customers = share(full.customers);
     s.ticketLines = ticketLines;
+    const auto byLines = [&](int n) { return int(qint64(n) * ticketLines / full.ticketLines); };
+    s.purchaseLines = byLines(full.purchaseLines);
+    s.invoiceLines = byLines(full.invoiceLines);
+    s.movements = byLines(full.movements);
     return s;
 }
 
 QString ShopSize::key() const
 {
-    return QStringLiteral("a%1-x%2-p%3-b%4-c%5-l%6")
+    return QStringLiteral("a%1-x%2-p%3-b%4-c%5-l%6-h%7-v%8-m%9")
         .arg(articles)
         .arg(extraBarcodes)
         .arg(promotions)
         .arg(bands)
         .arg(customers)
-        .arg(ticketLines);
+        .arg(ticketLines)
+        .arg(purchaseLines)
+        .arg(invoiceLines)
+        .arg(movements);
 }
 
 // ---- layout ----------------------------------------------------------------
@@ -557,6 +693,15 @@ void BuildShopDatabase(const QString &path, const ShopSize &size, const QDate &t
         fillCustomers(c, lay, today);
         fillVendorsAndParams(c);
         step(QStringLiteral("%1 customers").arg(size.customers));
+        fillOpeningStock(c, lay, today);
+        fillSuppliers(c);
+        fillDocuments(c, lay, today, true, size.purchaseLines, 40);
+        fillDocuments(c, lay, today, false, size.invoiceLines, 20);
+        fillMovements(c, lay, today);
+        step(QStringLiteral("opening stock, %1 purchase lines, %2 invoice lines, %3 movements")
+                 .arg(size.purchaseLines)
+                 .arg(size.invoiceLines)
+                 .arg(size.movements));
         // The stock trigger of FDET_CS would cost nine tenths of the build:
         // the lines go in without it, and the stock falls by their sum after,
         // exactly as the trigger would have moved it.

@@ -1,7 +1,10 @@
 #pragma once
 // A large shop in an embedded database, built once and cached: articles with
 // French designations, price categories and VAT rates, extra barcodes,
-// promotions, quantity bands, loyalty customers and a year of tickets.
+// promotions, quantity bands, loyalty customers, a year of tickets, and the
+// stock's own year: opening lots (T_STK_INIT, some articles in two), purchases,
+// back-office invoices and stock movements. FART.QT_ST is what the triggers
+// make of them.
 //
 // Every row follows from its number, so benchmarks and tests know which code
 // meets which pricing rule without asking the database:
@@ -28,6 +31,11 @@ struct ShopSize {
     int bands = 20000;
     int customers = 5000;
     int ticketLines = 1000000;
+    // The back office's year: purchase lines (some returns, AVOIR -1),
+    // invoice lines (some credit notes) and stock movements (a few negative).
+    int purchaseLines = 50000;
+    int invoiceLines = 10000;
+    int movements = 10000;
 
     // The full shop with fewer articles (and the tables that follow the
     // catalogue in proportion) or fewer ticket lines.
@@ -69,7 +77,8 @@ public:
     static QString designation(int idArt);
     static Money bandPrice(int idArt, int band); // band 0: 6..11.9999, band 1: from 12
     static Money promotionPrice(int idArt, bool running);
-    static constexpr int kInitialStock = 100000;
+    static constexpr int kInitialStock = 100000; // the opening lots of an article add up to it
+    static bool hasTwoLots(int idArt) { return idArt % 5 == 0; }
 
     int bandArticles() const { return bandArticles_; }
     int promoArticles() const { return promoArticles_; }

@@ -19,6 +19,7 @@
 #include "platform/instance_guard.h"
 #include "platform/server_clock.h"
 #include "platform/termination_signals.h"
+#include "stock/stock_windows.h"
 #include "takings/picker_windows.h"
 #include "takings/pickers.h"
 #include "takings/recap_caisse.h"
@@ -212,6 +213,22 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     screen.setMenuHandler(QStringLiteral("mnFour"), [&parties, &screen] { OpenSupplierList(parties, &screen); });
     // vendors and their rights
     WireUsers(screen);
+    // stock: the movements, the two inventories and the rebuild of the stock quantities
+    StockServices stock{dm,
+                        identity,
+                        settings,
+                        ini,
+                        folders.program,
+                        clock,
+                        [pick = MakeArticlePicker(catalogue)](int, QWidget *parent) -> std::optional<ChosenArticle> {
+                            const auto a = pick(parent);
+                            return a ? std::optional(ChosenArticle{a->idArt, a->desig}) : std::nullopt;
+                        },
+                        [](const QDate &start, QWidget *parent) { return PickDate(start, parent); }};
+    screen.setMenuHandler(QStringLiteral("mnRegul_Stk"), [&stock, &screen] { OpenStockMovements(stock, &screen); });
+    screen.setMenuHandler(QStringLiteral("mnInvent_Gen"), [&stock, &screen] { OpenGeneralInventory(stock, &screen); });
+    screen.setMenuHandler(QStringLiteral("mnInvent_Det"), [&stock, &screen] { OpenDetailedInventory(stock, &screen); });
+    screen.setMenuHandler(QStringLiteral("mnUpdQteStk"), [&stock, &screen] { RunStockRebuild(stock, &screen); });
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches

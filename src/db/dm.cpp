@@ -20,6 +20,8 @@ static void InitDbResources()
     Q_INIT_RESOURCE(db);
 }
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kDisconnectEvent = QStringLiteral("DISCONNECT");
@@ -315,14 +317,16 @@ void TDM::runUpgradeSteps()
 }
 
 // Without them each scan reads the three tables whole: on a large shop a scan
-// cost some 10 ms instead of 30 us and grew with the catalogue.
+// cost some 10 ms instead of 30 us and grew with the catalogue. The stock
+// statements and the rebuild read the lines of one article the same way.
 void TDM::EnsureLookupIndices()
 {
     static const struct {
         const char16_t *index, *table, *column;
-    } kLookupIndices[] = {{u"CODE_B_IDX1", u"CODE_B", u"CODE_B"},
-                          {u"T_OTHER_PRICE_IDX1", u"T_OTHER_PRICE", u"ID_ART"},
-                          {u"T_PROMO_IDX1", u"T_PROMO", u"ID_ART"}};
+    } kLookupIndices[] = {
+        {u"CODE_B_IDX1", u"CODE_B", u"CODE_B"},   {u"T_OTHER_PRICE_IDX1", u"T_OTHER_PRICE", u"ID_ART"},
+        {u"T_PROMO_IDX1", u"T_PROMO", u"ID_ART"}, {u"FDET_H_IDX1", u"FDET_H", u"ID_ART"},
+        {u"MVT_STK_IDX1", u"MVT_STK", u"ID_ART"}, {u"T_STK_INIT_IDX1", u"T_STK_INIT", u"ID_ART"}};
     for (const auto &i : kLookupIndices) {
         const QString index = QString::fromUtf16(i.index), table = QString::fromUtf16(i.table);
         try {
@@ -520,17 +524,41 @@ int TDM::NextDocumentNumber(const QString &table)
 
 // ---- lookups --------------------------------------------------------------------
 
+const std::vector<StockSource> &StockSources()
+{
+    // The signs and the left-out lines of the triggers that move FART.QT_ST.
+    static const std::vector<StockSource> sources = {
+        {u"T_STK_INIT"_s, u"T_STK_INIT L"_s, {}, u"L.QTE"_s, false},
+        {u"FDET_H"_s, u"FDET_H L LEFT JOIN FENT_H H ON L.ID_FACT=H.ID_FACT"_s, u"H.DFACT"_s,
+         u"L.QTE * COALESCE(L.AVOIR, 1)"_s, false},
+        {u"FDET"_s, u"FDET L LEFT JOIN FENT H ON L.ID_FACT=H.ID_FACT"_s, u"H.DFACT"_s,
+         u"-(L.QTE * COALESCE(L.AVOIR, 1))"_s, true},
+        {u"FDET_CS"_s, u"FDET_CS L LEFT JOIN FENT_CS H ON L.ID_FACT=H.ID_FACT"_s, u"H.DFACT"_s, u"-L.QTE"_s, true},
+        {u"MVT_STK"_s, u"MVT_STK L"_s, u"L.DATE_MVT"_s, u"L.QTE"_s, false},
+    };
+    return sources;
+}
+
+QString StockAtDateSql()
+{
+    QStringList sums;
+    for (const StockSource &s : StockSources()) {
+        QString where = u"L.ID_ART=:ID_ART"_s;
+        if (!s.dateColumn.isEmpty())
+            where += u" AND "_s + s.dateColumn + u" <= :DATE_F"_s;
+        if (s.realArticlesOnly)
+            where += u" AND L.ID_ART > 0"_s;
+        sums << u"COALESCE((SELECT SUM("_s + s.signedQuantity + u") FROM "_s + s.from + u" WHERE "_s + where +
+                    u"), 0)"_s;
+    }
+    return u"SELECT "_s + sums.join(u" + "_s) + u" AS QTE FROM RDB$DATABASE"_s;
+}
+
+// GET_QTE_STK stays as it is for the back office; it leaves out the tickets
+// and the opening stock.
 Money TDM::StockAtDate(int idArt, const QDate &date)
 {
-    auto st = MARVEK_.prepare(
-        QStringLiteral("SELECT QTE_SLD_INIT, QTE_VENTE, QTE_HA, QTE_STK FROM GET_QTE_STK(:ID_ART, :DATE_F)"));
-    st->setInt(QStringLiteral("ID_ART"), idArt).setDate(QStringLiteral("DATE_F"), date);
-    if (!st->executeAndFetch())
-        return Money();
-    const Money stock = st->getMoney(QStringLiteral("QTE_HA")) - st->getMoney(QStringLiteral("QTE_VENTE")) +
-                        st->getMoney(QStringLiteral("QTE_STK"));
-    st->close();
-    return stock;
+    return MARVEK_.value<Money>(StockAtDateSql(), {{u"ID_ART"_s, idArt}, {u"DATE_F"_s, date}}).value_or(Money());
 }
 
 QString TDM::ArticleDesignation(int idArt)

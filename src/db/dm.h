@@ -88,7 +88,9 @@ public:
     // Greatest NOFACT of the table plus 1; 1 when there is none or it is not a number.
     int NextDocumentNumber(const QString &table);
 
-    // QTE_HA - QTE_VENTE + QTE_STK of GET_QTE_STK (nulls count as 0).
+    // The stock of the article at the end of `date`: every opening stock, plus
+    // purchases, minus invoice and ticket sales, plus movements dated up to
+    // it, signed as StockSources().
     Money StockAtDate(int idArt, const QDate &date);
     QString ArticleDesignation(int idArt); // "??????" when unknown
     // In ticket or purchase lines, stock movements, back-office document lines or opening stocks.
@@ -157,6 +159,22 @@ private:
     bool inConnectionDialog_ = false;
     QSet<QString> events_;
 };
+
+// A table whose rows move FART.QT_ST, read as the triggers apply it: the
+// signed quantity of a row of `from` (its lines aliased L, their header H),
+// the date that places it in time (empty: always before any period), and
+// whether lines of articles numbered 0 or below are left out.
+struct StockSource {
+    QString table;
+    QString from;
+    QString dateColumn;
+    QString signedQuantity;
+    bool realArticlesOnly;
+};
+// Opening stock, purchases, invoice lines, ticket lines, movements.
+const std::vector<StockSource> &StockSources();
+// One row, QTE: the stock of :ID_ART at the end of :DATE_F.
+QString StockAtDateSql();
 
 // The schema creation script (resource :/db/sql/create_database.sql).
 QString CreationScript();

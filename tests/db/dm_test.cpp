@@ -196,6 +196,11 @@ const UpgradeCase kUpgradeCases[] = {
      u"SELECT LIST(TRIM(RDB$RELATION_NAME), ',') FROM (SELECT RDB$RELATION_NAME FROM RDB$INDICES WHERE "
      u"RDB$INDEX_NAME IN ('CODE_B_IDX1', 'T_OTHER_PRICE_IDX1', 'T_PROMO_IDX1') ORDER BY 1)",
      u"CODE_B,T_OTHER_PRICE,T_PROMO"},
+    {"indices the stock statements and the rebuild read by article",
+     {u"DROP INDEX FDET_H_IDX1", u"DROP INDEX MVT_STK_IDX1", u"DROP INDEX T_STK_INIT_IDX1"},
+     u"SELECT LIST(TRIM(RDB$RELATION_NAME), ',') FROM (SELECT RDB$RELATION_NAME FROM RDB$INDICES WHERE "
+     u"RDB$INDEX_NAME IN ('FDET_H_IDX1', 'MVT_STK_IDX1', 'T_STK_INIT_IDX1') ORDER BY 1)",
+     u"FDET_H,MVT_STK,T_STK_INIT"},
     {"promotions and bands tables made again get their indices",
      {u"DROP TABLE T_PROMO", u"DROP TABLE T_OTHER_PRICE"},
      u"SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('T_OTHER_PRICE_IDX1', 'T_PROMO_IDX1')", u"2"},
@@ -470,16 +475,26 @@ TEST_F(DataModuleTest, StockAtDate)
     db().execAll({
         u"INSERT INTO FART (ID_ART, DESIG) VALUES (1, 'x')"_s,
         u"INSERT INTO FENT (ID_FACT, DFACT, ID_CLIENT, MP, AVOIR) VALUES (1, '2026-01-10', 1, 0, 0)"_s,
-        u"INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 2.5)"_s,
+        u"INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR) VALUES (1, 1, 1, 2.5, 1)"_s,
+        u"INSERT INTO FENT (ID_FACT, DFACT, ID_CLIENT, MP, AVOIR) VALUES (2, '2026-02-10', 1, 0, 0)"_s,
+        u"INSERT INTO FDET (ID_FACT, NUM, ID_ART, QTE, AVOIR) VALUES (2, 1, 1, 1, -1)"_s,
         u"INSERT INTO FENT_H (ID_FACT, NOFACT, DFACT, ID_FOUR, MP, AVOIR) VALUES (1, '00001', '2026-01-05', 1, 0, 0)"_s,
-        u"INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 20)"_s,
+        u"INSERT INTO FDET_H (ID_FACT, NUM, ID_ART, QTE, AVOIR) VALUES (1, 1, 1, 20, 1)"_s,
+        u"INSERT INTO FENT_CS (ID_FACT, DFACT) VALUES (1, '2026-01-20')"_s,
+        u"INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE) VALUES (1, 1, 1, 3)"_s,
         u"INSERT INTO MVT_STK (ID_MVT, DATE_MVT, ID_ART, SENS, QTE) VALUES (1, '2026-03-01', 1, 1, 4)"_s,
         u"INSERT INTO T_STK_INIT (ID_ART, QTE) VALUES (1, 1000)"_s,
     });
     connectModule();
-    EXPECT_EQ(dm_->StockAtDate(1, QDate(2026, 12, 31)), M(u"21.5"));
-    EXPECT_EQ(dm_->StockAtDate(1, QDate(2026, 1, 31)), M(u"17.5"));
-    EXPECT_EQ(dm_->StockAtDate(1, QDate(2025, 12, 31)), Money()) << "nulls count as nothing";
+    // opening stock + purchases - invoices (a credit note comes back) - tickets + movements
+    const std::pair<QDate, const char16_t *> cases[] = {{QDate(2026, 12, 31), u"1019.5"},
+                                                        {QDate(2026, 1, 31), u"1014.5"},
+                                                        {QDate(2026, 1, 5), u"1020"},
+                                                        {QDate(2025, 12, 31), u"1000"}};
+    for (const auto &[date, stock] : cases)
+        EXPECT_EQ(dm_->StockAtDate(1, date), M(stock)) << date.toString().toStdString();
+    EXPECT_EQ(dm_->StockAtDate(1, QDate(2026, 12, 31)), db().money(u"SELECT QT_ST FROM FART WHERE ID_ART=1"_s))
+        << "up to the last event: the stock the triggers keep";
     EXPECT_EQ(dm_->StockAtDate(2, QDate(2026, 12, 31)), Money());
 }
 

@@ -311,16 +311,18 @@ TEST_F(Schema, PrimaryKeysAndIndices)
                      u"PK_QTE_IN_DEPOT QTE_IN_DEPOT PK_QTE_IN_DEPOT"_s, u"PK_T_BONUS_1 T_BONUS PK_T_BONUS_1"_s,
                      u"PK_T_NO_SERIE T_NO_SERIE PK_T_NO_SERIE"_s}));
     // Index -> table and columns, keys included.
-    EXPECT_EQ(names(u"SELECT TRIM(i.rdb$index_name) || ' ' || TRIM(i.rdb$relation_name) || ' ' || "
-                    "LIST(TRIM(s.rdb$field_name), ',') FROM rdb$indices i "
-                    "JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
-                    "WHERE i.rdb$system_flag = 0 AND i.rdb$index_name NOT STARTING WITH 'PK_' "
-                    "GROUP BY i.rdb$index_name, i.rdb$relation_name ORDER BY 1"_s),
-              (QStringList{u"CODE_B_IDX1 CODE_B CODE_B"_s, u"FDET_CS_IDX1 FDET_CS ID_ART"_s, u"FDET_IDX1 FDET ID_ART"_s,
-                           u"FENT_CS_IDX1 FENT_CS ID_CLIENT"_s, u"FENT_CS_IDX2 FENT_CS DFACT,HFACT"_s,
-                           u"FENT_IDX1 FENT ID_CLIENT"_s, u"FENT_IDX2 FENT DFACT"_s, u"IDX_DESIG FART DESIG"_s,
-                           u"IDX_FART1 FART CODE_B"_s, u"T_NO_SERIE_IDX2 T_NO_SERIE TYPE_ID"_s,
-                           u"T_OTHER_PRICE_IDX1 T_OTHER_PRICE ID_ART"_s, u"T_PROMO_IDX1 T_PROMO ID_ART"_s}));
+    EXPECT_EQ(
+        names(u"SELECT TRIM(i.rdb$index_name) || ' ' || TRIM(i.rdb$relation_name) || ' ' || "
+              "LIST(TRIM(s.rdb$field_name), ',') FROM rdb$indices i "
+              "JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
+              "WHERE i.rdb$system_flag = 0 AND i.rdb$index_name NOT STARTING WITH 'PK_' "
+              "GROUP BY i.rdb$index_name, i.rdb$relation_name ORDER BY 1"_s),
+        (QStringList{u"CODE_B_IDX1 CODE_B CODE_B"_s, u"FDET_CS_IDX1 FDET_CS ID_ART"_s, u"FDET_H_IDX1 FDET_H ID_ART"_s,
+                     u"FDET_IDX1 FDET ID_ART"_s, u"FENT_CS_IDX1 FENT_CS ID_CLIENT"_s,
+                     u"FENT_CS_IDX2 FENT_CS DFACT,HFACT"_s, u"FENT_IDX1 FENT ID_CLIENT"_s, u"FENT_IDX2 FENT DFACT"_s,
+                     u"IDX_DESIG FART DESIG"_s, u"IDX_FART1 FART CODE_B"_s, u"MVT_STK_IDX1 MVT_STK ID_ART"_s,
+                     u"T_NO_SERIE_IDX2 T_NO_SERIE TYPE_ID"_s, u"T_OTHER_PRICE_IDX1 T_OTHER_PRICE ID_ART"_s,
+                     u"T_PROMO_IDX1 T_PROMO ID_ART"_s, u"T_STK_INIT_IDX1 T_STK_INIT ID_ART"_s}));
     EXPECT_EQ(names(u"SELECT LIST(TRIM(rdb$field_name), ',') FROM rdb$index_segments "
                     "WHERE rdb$index_name = 'PK_T_BONUS_1'"_s),
               QStringList{u"ID_BONUS,ID_CLIENT"_s});

@@ -46,11 +46,23 @@ TEST(ShopGenerator, ASmallShopHoldsWhatTheBenchmarksScan)
         EXPECT_EQ(db.count(QStringLiteral("FENT_CS E WHERE E.MT_ESP <> (SELECT SUM(TRUNC(D.QTE * D.P_UNIT, 2)) "
                                           "FROM FDET_CS D WHERE D.ID_FACT = E.ID_FACT)")),
                   0);
-        // the stock triggers fired on every line
-        EXPECT_EQ(db.count(QStringLiteral("FART A WHERE A.QT_ST <> %1 - COALESCE((SELECT SUM(D.QTE) FROM FDET_CS D "
-                                          "WHERE D.ID_ART = A.ID_ART), 0)")
-                               .arg(ShopLayout::kInitialStock)),
-                  0);
+        // the stock's year: opening lots, purchases and invoices with some returns, movements
+        EXPECT_EQ(db.integer(QStringLiteral("SELECT SUM(QTE) FROM T_STK_INIT")), 300 * ShopLayout::kInitialStock);
+        EXPECT_GT(db.count(QStringLiteral("T_STK_INIT")), 300) << "some articles in two lots";
+        EXPECT_EQ(db.count(QStringLiteral("FDET_H")), size.purchaseLines);
+        EXPECT_GT(db.count(QStringLiteral("FDET_H WHERE AVOIR = -1")), 0);
+        EXPECT_EQ(db.count(QStringLiteral("FDET")), size.invoiceLines);
+        EXPECT_GT(db.count(QStringLiteral("FDET WHERE AVOIR = -1")), 0);
+        EXPECT_EQ(db.count(QStringLiteral("MVT_STK")), size.movements);
+        // the stock triggers fired on every line: QT_ST is what the sources add up to
+        EXPECT_EQ(
+            db.count(QStringLiteral(
+                "FART A WHERE A.QT_ST <> COALESCE((SELECT SUM(S.QTE) FROM T_STK_INIT S WHERE S.ID_ART = A.ID_ART), 0) "
+                "+ COALESCE((SELECT SUM(H.QTE * H.AVOIR) FROM FDET_H H WHERE H.ID_ART = A.ID_ART), 0) "
+                "- COALESCE((SELECT SUM(V.QTE * V.AVOIR) FROM FDET V WHERE V.ID_ART = A.ID_ART), 0) "
+                "- COALESCE((SELECT SUM(D.QTE) FROM FDET_CS D WHERE D.ID_ART = A.ID_ART), 0) "
+                "+ COALESCE((SELECT SUM(M.QTE) FROM MVT_STK M WHERE M.ID_ART = A.ID_ART), 0)")),
+            0);
         // the next ticket number is free
         EXPECT_EQ(db.integer(QStringLiteral("SELECT GEN_ID(GEN_ID_FENT_CS, 0) FROM RDB$DATABASE")),
                   db.integer(QStringLiteral("SELECT MAX(ID_FACT) FROM FENT_CS")));

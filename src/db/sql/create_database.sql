@@ -1911,6 +1911,10 @@ CREATE INDEX T_NO_SERIE_IDX2 ON T_NO_SERIE (TYPE_ID);
 CREATE INDEX CODE_B_IDX1 ON CODE_B (CODE_B);
 CREATE INDEX T_OTHER_PRICE_IDX1 ON T_OTHER_PRICE (ID_ART);
 CREATE INDEX T_PROMO_IDX1 ON T_PROMO (ID_ART);
+/* read per article by the stock statements and the stock quantity rebuild */
+CREATE INDEX FDET_H_IDX1 ON FDET_H (ID_ART);
+CREATE INDEX MVT_STK_IDX1 ON MVT_STK (ID_ART);
+CREATE INDEX T_STK_INIT_IDX1 ON T_STK_INIT (ID_ART);
 
 /* ---- grants ------------------------------------------------------------- */
 
