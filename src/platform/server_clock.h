@@ -14,13 +14,16 @@ public:
     QDateTime loginDateTime() const { return login_; }
     // Login time plus the time elapsed since.
     QDateTime now() const;
-    QDate today() const { return now().date(); }
+    // The day of now(), from the wall-clock time kept as a plain count: a
+    // local QDateTime re-reads the time zone at each sum, and every scan asks.
+    QDate today() const;
 
     // Tests move the clock forward without waiting.
     void advanceForTest(qint64 ms) { testOffsetMs_ += ms; }
 
 private:
     QDateTime login_;
+    qint64 loginWallMs_ = 0; // login's date and time in ms from the Julian day 0
     QElapsedTimer elapsed_;
     qint64 testOffsetMs_ = 0;
     bool started_ = false;

@@ -126,6 +126,9 @@ TEST(ServerClock, CarriesTheServerTimeForward)
     EXPECT_EQ(c.today(), QDate(2026, 12, 11));
     c.advanceForTest(5000);
     EXPECT_EQ(c.today(), QDate(2026, 12, 12)); // past midnight: the next day
+    c.advanceForTest(3 * 24 * 3600 * 1000LL);
+    EXPECT_EQ(c.today(), QDate(2026, 12, 15));
+    EXPECT_EQ(c.today(), c.now().date());
     EXPECT_EQ(c.loginDateTime(), login);
     ServerClock fallback;
     fallback.start(QDateTime());
