@@ -464,7 +464,7 @@ void TfrmArticle::closeEvent(QCloseEvent *e)
 
 void OpenFamilies(CatalogueServices &services, QWidget *parent)
 {
-    const LookupTableSpec families = FamiliesLookup();
+    const LookupTableDef families = FamiliesLookup();
     const bool mayWrite = VendorCanWrite(services.dm, services.identity, families.menuEntry);
     TfrmListTable list(services.dm, services.identity, mayWrite, services.ini, services.year(), families, parent);
     list.exec();

@@ -63,11 +63,11 @@ int FindRowByKey(ListModel &model, int column, qint64 key)
 }
 
 TfrmListTable::TfrmListTable(TDM &dm, const Identity &identity, bool canWrite, IniFile &ini, int year,
-                             LookupTableSpec spec, QWidget *parent)
-    : QDialog(parent), dm_(dm), identity_(identity), ini_(ini), table_(dm, std::move(spec)), canWrite_(canWrite)
+                             LookupTableDef def, QWidget *parent)
+    : QDialog(parent), dm_(dm), identity_(identity), ini_(ini), table_(dm, std::move(def)), canWrite_(canWrite)
 {
     setObjectName(QStringLiteral("frmListTable"));
-    setWindowTitle(table_.spec().title);
+    setWindowTitle(table_.def().title);
     resize(420, 460);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 0);
@@ -78,7 +78,7 @@ TfrmListTable::TfrmListTable(TDM &dm, const Identity &identity, bool canWrite, I
     auto *btnPrint = toolButton(this, u"btnPrint", u"Imprimer", u"Imprimer des documents");
     btnPrint->setEnabled(false); // no printout of lookup tables
     btnOK_ = toolButton(this, u"btnOK", u"OK", u"Choisir cet élément");
-    btnOK_->setVisible(table_.spec().selection);
+    btnOK_->setVisible(table_.def().selection);
     auto *btnClose = toolButton(this, u"btnClose", u"Fermer", u"Quitter cet écran");
     for (QPushButton *b : {btnEdit, btnDelete, btnPrint, btnOK_})
         tools->addWidget(b);
@@ -131,7 +131,7 @@ TfrmListTable::TfrmListTable(TDM &dm, const Identity &identity, bool canWrite, I
     });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this] {
-        if (table_.spec().selection)
+        if (table_.def().selection)
             btnOK_->click();
         else
             GuardDb(dm_.connection(), [this] { editCurrent(); });
@@ -175,9 +175,9 @@ void TfrmListTable::requery(std::optional<qint64> key)
         model_.reset();
         query_ = std::make_unique<ListQuery>(
             dm_.connection(), sql,
-            std::vector<ListColumn>{{table_.spec().keyColumn, QStringLiteral("Code"), ListFormat::Integer},
-                                    {table_.spec().labelColumn, QStringLiteral("Libellé"), ListFormat::Text}},
-            table_.sortKeys(), QStringList{table_.spec().keyColumn});
+            std::vector<ListColumn>{{table_.def().keyColumn, QStringLiteral("Code"), ListFormat::Integer},
+                                    {table_.def().labelColumn, QStringLiteral("Libellé"), ListFormat::Text}},
+            table_.sortKeys(), QStringList{table_.def().keyColumn});
         model_ = std::make_unique<ListModel>(*query_);
         model_->setBatchSize(100);
         grid_->setModel(model_.get());
@@ -238,7 +238,7 @@ void TfrmListTable::clearFilter()
 
 void TfrmListTable::clickTitle(int column)
 {
-    const QString field = column == 0 ? table_.spec().keyColumn : table_.spec().labelColumn;
+    const QString field = column == 0 ? table_.def().keyColumn : table_.def().labelColumn;
     sortKey_ = table_.sortKeyAfterClick(sortKey_, field);
     requery(currentKey());
 }

@@ -26,7 +26,7 @@ class TfrmListTable : public QDialog {
 public:
     // `year`: the business year shown in the status bar.
     // `canWrite`: the vendor's write right on the table's menu entry.
-    TfrmListTable(TDM &dm, const Identity &identity, bool canWrite, IniFile &ini, int year, LookupTableSpec spec,
+    TfrmListTable(TDM &dm, const Identity &identity, bool canWrite, IniFile &ini, int year, LookupTableDef def,
                   QWidget *parent = nullptr);
     ~TfrmListTable() override;
 

@@ -19,9 +19,9 @@ void requirePlainName(const QString &name)
 
 } // namespace
 
-LookupTableSpec FamiliesLookup()
+LookupTableDef FamiliesLookup()
 {
-    LookupTableSpec s;
+    LookupTableDef s;
     s.menuEntry = QStringLiteral("mnFamilles");
     s.table = QStringLiteral("FFAM");
     s.keyColumn = QStringLiteral("ID_FAM");
@@ -31,11 +31,11 @@ LookupTableSpec FamiliesLookup()
     return s;
 }
 
-LookupTable::LookupTable(TDM &dm, LookupTableSpec spec) : dm_(dm), spec_(std::move(spec))
+LookupTable::LookupTable(TDM &dm, LookupTableDef def) : dm_(dm), def_(std::move(def))
 {
-    for (const QString &n : {spec_.table, spec_.keyColumn, spec_.labelColumn})
+    for (const QString &n : {def_.table, def_.keyColumn, def_.labelColumn})
         requirePlainName(n);
-    for (const auto &[table, column] : spec_.usedBy) {
+    for (const auto &[table, column] : def_.usedBy) {
         requirePlainName(table);
         requirePlainName(column);
     }
@@ -43,9 +43,9 @@ LookupTable::LookupTable(TDM &dm, LookupTableSpec spec) : dm_(dm), spec_(std::mo
 
 QString LookupTable::select(const QString &filter) const
 {
-    QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(spec_.keyColumn, spec_.labelColumn, spec_.table);
+    QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(def_.keyColumn, def_.labelColumn, def_.table);
     if (!filter.isEmpty())
-        sql += QStringLiteral(" WHERE UPPER(%1) LIKE :FILTER").arg(spec_.labelColumn) + kLikeEscapeClause;
+        sql += QStringLiteral(" WHERE UPPER(%1) LIKE :FILTER").arg(def_.labelColumn) + kLikeEscapeClause;
     return sql;
 }
 
@@ -58,7 +58,7 @@ fb::Params LookupTable::params(const QString &filter) const
 
 std::vector<ListSortKey> LookupTable::sortKeys() const
 {
-    const QString &k = spec_.keyColumn, &l = spec_.labelColumn;
+    const QString &k = def_.keyColumn, &l = def_.labelColumn;
     return {{l, l + QStringLiteral(", ") + k},
             {l + QStringLiteral(" DESCENDING"), l + QStringLiteral(" DESCENDING, ") + k},
             {k, k},
@@ -67,8 +67,8 @@ std::vector<ListSortKey> LookupTable::sortKeys() const
 
 int LookupTable::sortKeyAfterClick(int current, const QString &column) const
 {
-    const bool label = column.compare(spec_.labelColumn, Qt::CaseInsensitive) == 0;
-    if (!label && column.compare(spec_.keyColumn, Qt::CaseInsensitive) != 0)
+    const bool label = column.compare(def_.labelColumn, Qt::CaseInsensitive) == 0;
+    if (!label && column.compare(def_.keyColumn, Qt::CaseInsensitive) != 0)
         return current;
     const int ascending = label ? 0 : 2;
     return current == ascending ? ascending + 1 : ascending;
@@ -77,7 +77,7 @@ int LookupTable::sortKeyAfterClick(int current, const QString &column) const
 std::optional<QString> LookupTable::label(qint64 key)
 {
     return dm_.connection().value<QString>(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3=:ID_TABLE").arg(spec_.labelColumn, spec_.table, spec_.keyColumn),
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3=:ID_TABLE").arg(def_.labelColumn, def_.table, def_.keyColumn),
         {{QStringLiteral("ID_TABLE"), key}});
 }
 
@@ -95,9 +95,9 @@ std::optional<qint64> LookupTable::insert(const QString &label)
     }
     fb::Connection &db = dm_.connection();
     fb::UnitOfWork work(db);
-    auto st = db.prepare(QStringLiteral("INSERT INTO ") + spec_.table + QStringLiteral("      (") + spec_.keyColumn +
-                         QStringLiteral(", ") + spec_.labelColumn + QStringLiteral(") ") +
-                         QStringLiteral("VALUES(:ID_TABLE, :MyLib) RETURNING ") + spec_.keyColumn);
+    auto st = db.prepare(QStringLiteral("INSERT INTO ") + def_.table + QStringLiteral("      (") + def_.keyColumn +
+                         QStringLiteral(", ") + def_.labelColumn + QStringLiteral(") ") +
+                         QStringLiteral("VALUES(:ID_TABLE, :MyLib) RETURNING ") + def_.keyColumn);
     st->setInt(QStringLiteral("ID_TABLE"), 0).setString(QStringLiteral("MyLib"), lib);
     st->executeAndFetch();
     const qint64 key = st->getInt(0);
@@ -116,8 +116,8 @@ std::optional<qint64> LookupTable::update(qint64 key, const QString &label)
     }
     fb::Connection &db = dm_.connection();
     fb::UnitOfWork work(db);
-    auto st = db.prepare(QStringLiteral("UPDATE ") + spec_.table + QStringLiteral(" SET ") + spec_.labelColumn +
-                         QStringLiteral("=:myLib ") + QStringLiteral("WHERE ") + spec_.keyColumn +
+    auto st = db.prepare(QStringLiteral("UPDATE ") + def_.table + QStringLiteral(" SET ") + def_.labelColumn +
+                         QStringLiteral("=:myLib ") + QStringLiteral("WHERE ") + def_.keyColumn +
                          QStringLiteral("=:ID_TABLE"));
     st->setString(QStringLiteral("myLib"), lib).setInt(QStringLiteral("ID_TABLE"), key);
     st->execute();
@@ -135,7 +135,7 @@ std::optional<qint64> LookupTable::update(qint64 key, const QString &label)
 bool LookupTable::remove(qint64 key)
 {
     fb::Connection &db = dm_.connection();
-    for (const auto &[table, column] : spec_.usedBy) {
+    for (const auto &[table, column] : def_.usedBy) {
         if (db.value<qint64>(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2=:ID_TABLE").arg(table, column),
                              {{QStringLiteral("ID_TABLE"), key}})) {
             ShowMessageWindow(QStringLiteral("Cet élément est utilisé, suppression impossible !"), mkWarning, mbOKOnly);
@@ -146,11 +146,11 @@ bool LookupTable::remove(qint64 key)
                           mbYesNo) != mrYes)
         return false;
     fb::UnitOfWork work(db);
-    auto st = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2=:ID_TABLE").arg(spec_.table, spec_.keyColumn));
+    auto st = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2=:ID_TABLE").arg(def_.table, def_.keyColumn));
     st->setInt(QStringLiteral("ID_TABLE"), key);
     st->execute();
     // Checked again inside the unit: an article given the entry meanwhile keeps it.
-    for (const auto &[table, column] : spec_.usedBy)
+    for (const auto &[table, column] : def_.usedBy)
         if (db.value<qint64>(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2=:ID_TABLE").arg(table, column),
                              {{QStringLiteral("ID_TABLE"), key}})) {
             ShowMessageWindow(QStringLiteral("Cet élément est utilisé, suppression impossible !"), mkWarning, mbOKOnly);

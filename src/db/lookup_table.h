@@ -14,7 +14,7 @@
 
 class TDM;
 
-struct LookupTableSpec {
+struct LookupTableDef {
     QString menuEntry;      // rights key ("mnFamilles")
     QString table;          // "FFAM"
     QString keyColumn;      // "ID_FAM"
@@ -26,16 +26,16 @@ struct LookupTableSpec {
     std::vector<std::pair<QString, QString>> usedBy;
 };
 // The article families, as the menu and the article record open them.
-LookupTableSpec FamiliesLookup();
+LookupTableDef FamiliesLookup();
 
 constexpr int kLookupLabelLength = 40;
 
 class LookupTable {
 public:
     // The names go into SQL text: anything but plain identifiers throws std::invalid_argument.
-    LookupTable(TDM &dm, LookupTableSpec spec);
+    LookupTable(TDM &dm, LookupTableDef def);
 
-    const LookupTableSpec &spec() const { return spec_; }
+    const LookupTableDef &def() const { return def_; }
 
     // The list: key and label, the rows whose label begins with `filter`
     // (compared in capitals, wildcards typed matching themselves).
@@ -59,5 +59,5 @@ public:
 
 private:
     TDM &dm_;
-    LookupTableSpec spec_;
+    LookupTableDef def_;
 };

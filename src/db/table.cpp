@@ -36,7 +36,7 @@ TfrmTable::TfrmTable(TDM &dm, const Identity &identity, bool canWrite, LookupTab
     : QDialog(parent), dm_(dm), table_(table), canWrite_(canWrite), key_(key)
 {
     setObjectName(QStringLiteral("frmTable"));
-    setWindowTitle(QStringLiteral("Fiche ") + table_.spec().title);
+    setWindowTitle(QStringLiteral("Fiche ") + table_.def().title);
     resize(420, 150);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 0);

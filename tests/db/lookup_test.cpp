@@ -58,7 +58,7 @@ TEST_F(Lookups, LabelsAreTrimmedCutAndRequired)
     EXPECT_FALSE(t.update(99, u"Rien"_s)); // gone meanwhile: no success
     EXPECT_EQ(db().count(u"FFAM"_s), 2);
     EXPECT_THROW(
-        LookupTable(*dm_, LookupTableSpec{u"mnX"_s, u"FFAM; DROP TABLE FART"_s, u"ID"_s, u"L"_s, {}, false, {}}),
+        LookupTable(*dm_, LookupTableDef{u"mnX"_s, u"FFAM; DROP TABLE FART"_s, u"ID"_s, u"L"_s, {}, false, {}}),
         std::invalid_argument);
 }
 
