@@ -157,9 +157,6 @@ void TfrmInvent::open()
         cmbFam_->addItem(q->getString(u"LIBELLE"_s).trimmed(), q->getInt(u"ID_FAM"_s));
     cmbFam_->setCurrentIndex(0);
     cmbFam_->blockSignals(false);
-    connect(
-        cmbFam_, &QComboBox::currentIndexChanged, this,
-        [this] { GuardDb(s_.dm.connection(), [this] { cmbFamChange(); }); }, Qt::UniqueConnection);
     loadArticles();
 }
 

@@ -14,6 +14,7 @@
 #include "stock_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,6 +194,42 @@ TEST_F(StockWindowsTest, TheGeneralInventoryCountsEveryArticleFromTheStart)
         QTest::mouseClick(child<QPushButton>(w, "btnOk"), Qt::LeftButton);
         EXPECT_EQ(shop.responder.texts(), QStringList{QString::fromUtf8(r.message)});
         EXPECT_TRUE(child<QLineEdit>(w, r.focus)->hasFocus()) << r.focus;
+    }
+}
+
+TEST_F(StockWindowsTest, AFamilyChosenCountsOnlyItsArticles)
+{
+    shop.db.execAll({u"INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (1, 'Epicerie')"_s,
+                     u"INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (2, 'Boissons')"_s});
+    TfrmInvent w(*services);
+    w.open();
+    w.show();
+    auto *families = child<QComboBox>(w, "cmbFam");
+    ASSERT_EQ(families->count(), 3);
+    EXPECT_EQ(families->itemText(0), u"(Toutes les familles)"_s);
+    auto *grid = child<QTableWidget>(w, "grdInvent");
+    child<QLineEdit>(w, "DateDeb")->setText(StockShop::day(1, 1).toString(u"dd/MM/yyyy"_s));
+    child<QLineEdit>(w, "DateFin")->setText(StockShop::day(12, 31).toString(u"dd/MM/yyyy"_s));
+
+    const struct {
+        const char *family;
+        QStringList designations;
+    } cases[] = {{"Epicerie", {u"Café moulu"_s}},
+                 {"Boissons", {u"Thé vert"_s}},
+                 {"(Toutes les familles)", {u"Café moulu"_s, u"Divers"_s, u"Thé vert"_s}}};
+    for (const auto &c : cases) {
+        families->setCurrentIndex(families->findText(QString::fromUtf8(c.family)));
+        EXPECT_EQ(w.statusText(3), QString::number(c.designations.size()) + u" Articles"_s) << c.family;
+        QTest::mouseClick(child<QPushButton>(w, "btnOk"), Qt::LeftButton);
+        QStringList shown;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown << grid->item(r, 2)->text();
+        EXPECT_EQ(shown, c.designations) << c.family;
+        if (QString::fromUtf8(c.family) == u"Epicerie"_s) {
+            EXPECT_EQ(grid->item(0, 6)->text(), u"31"_s);
+            if (const QString dir = qEnvironmentVariable("TILO_SCREENSHOT_DIR"); !dir.isEmpty())
+                w.grab().save(dir + u"/stock_inventaire_famille.png"_s);
+        }
     }
 }
 
