@@ -528,13 +528,14 @@ const std::vector<StockSource> &StockSources()
 {
     // The signs and the left-out lines of the triggers that move FART.QT_ST.
     static const std::vector<StockSource> sources = {
-        {u"T_STK_INIT"_s, u"T_STK_INIT L"_s, {}, u"L.QTE"_s, false},
-        {u"FDET_H"_s, u"FDET_H L LEFT JOIN FENT_H H ON L.ID_FACT=H.ID_FACT"_s, u"H.DFACT"_s,
+        {u"T_STK_INIT"_s, u"T_STK_INIT L"_s, {}, {}, u"L.QTE"_s, false},
+        {u"FDET_H"_s, u"FDET_H L LEFT JOIN FENT_H H ON L.ID_FACT=H.ID_FACT"_s, u"FENT_H"_s, u"H.DFACT"_s,
          u"L.QTE * COALESCE(L.AVOIR, 1)"_s, false},
-        {u"FDET"_s, u"FDET L LEFT JOIN FENT H ON L.ID_FACT=H.ID_FACT"_s, u"H.DFACT"_s,
+        {u"FDET"_s, u"FDET L LEFT JOIN FENT H ON L.ID_FACT=H.ID_FACT"_s, u"FENT"_s, u"H.DFACT"_s,
          u"-(L.QTE * COALESCE(L.AVOIR, 1))"_s, true},
-        {u"FDET_CS"_s, u"FDET_CS L LEFT JOIN FENT_CS H ON L.ID_FACT=H.ID_FACT"_s, u"H.DFACT"_s, u"-L.QTE"_s, true},
-        {u"MVT_STK"_s, u"MVT_STK L"_s, u"L.DATE_MVT"_s, u"L.QTE"_s, false},
+        {u"FDET_CS"_s, u"FDET_CS L LEFT JOIN FENT_CS H ON L.ID_FACT=H.ID_FACT"_s, u"FENT_CS"_s, u"H.DFACT"_s,
+         u"-L.QTE"_s, true},
+        {u"MVT_STK"_s, u"MVT_STK L"_s, {}, u"L.DATE_MVT"_s, u"L.QTE"_s, false},
     };
     return sources;
 }

@@ -167,6 +167,7 @@ private:
 struct StockSource {
     QString table;
     QString from;
+    QString header; // the table of the lines' headers, which holds their date
     QString dateColumn;
     QString signedQuantity;
     bool realArticlesOnly;

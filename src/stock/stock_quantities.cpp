@@ -86,12 +86,17 @@ QString StockQuantities::periodSql(int source)
     const QString d = s.dateColumn;
     // Grouped on an expression: the server then reads the lines in storage
     // order and sorts them, instead of walking the ID_ART index, which reads a
-    // page per line (ten times slower on a year of tickets).
+    // page per line (ten times slower on a year of tickets). For the same
+    // reason the headers up to the period's end are hashed once rather than
+    // looked up line by line (a line without a header has no date and never
+    // fell inside a period).
+    const QString from =
+        s.header.isEmpty() ? s.from : s.table + u" L JOIN "_s + s.header + u" H ON L.ID_FACT + 0 = H.ID_FACT + 0"_s;
     return u"SELECT L.ID_ART + 0 AS ID_ART, SUM(CASE WHEN "_s + d + u" < :DATE_D THEN "_s + q +
            u" ELSE 0 END) AS T_BEFORE, "_s + u"SUM(CASE WHEN "_s + d + u" >= :DATE_D AND "_s + q + u" > 0 THEN "_s + q +
            u" ELSE 0 END) AS T_IN, "_s + u"SUM(CASE WHEN "_s + d + u" >= :DATE_D AND "_s + q + u" < 0 THEN -("_s + q +
-           u") ELSE 0 END) AS T_OUT "_s + u"FROM "_s + s.from + u" WHERE "_s + d + u" <= :DATE_F"_s +
-           realArticles(s, u"L.ID_ART"_s) + u" GROUP BY L.ID_ART + 0"_s;
+           u") ELSE 0 END) AS T_OUT "_s + u"FROM "_s + from + u" WHERE "_s + d + u" <= :DATE_F"_s +
+           realArticles(s, u"L.ID_ART + 0"_s) + u" GROUP BY L.ID_ART + 0"_s;
 }
 
 std::unordered_map<int, ArticleStock> StockQuantities::period(const QDate &from, const QDate &to)
