@@ -21,8 +21,8 @@ struct ParametersForm {
     QString prefCodeB;   // edPrefCodeB
     qint64 gridColor = 0;
     qint64 selectColor = 0;
-    int duree = 5;         // edDuree, 1 to 20
-    int tempsAppui = 500;  // edTpsAppui, 200 to 2000
+    int duree = 5;        // edDuree, 1 to 20
+    int tempsAppui = 500; // edTpsAppui, 200 to 2000
     bool tactile = false;
     bool totalRelief = false;
     bool printToScreen = false;

@@ -85,8 +85,8 @@ void TfrmParams::buildUi()
     form1->addRow(QStringLiteral("Impression du ticket : "), cmbPrintTicket);
     cmbTypeTicket = list(page1, u"cmbTypeTicket", {u"80 mm Modèle 1", u"80 mm Modèle 2", u"58 mm"});
     form1->addRow(QStringLiteral("Type de ticket : "), cmbTypeTicket);
-    cmbCat = list(page1, u"cmbCat", {u"", u"Prix de vente 1", u"Prix de vente 2", u"Prix de vente 3",
-                                     u"Prix de vente 4"});
+    cmbCat =
+        list(page1, u"cmbCat", {u"", u"Prix de vente 1", u"Prix de vente 2", u"Prix de vente 3", u"Prix de vente 4"});
     form1->addRow(QStringLiteral("Catégorie de prix :"), cmbCat);
     edPrefCodeB = named(new QLineEdit(page1), u"edPrefCodeB");
     edPrefCodeB->setMaxLength(kMaxPrefCodeB);
@@ -220,8 +220,8 @@ ParametersForm TfrmParams::form() const
 void TfrmParams::updateEnabling()
 {
     chkHideTaskButton->setEnabled(!chkHideTaskBar->isChecked());
-    for (QWidget *w : {static_cast<QWidget *>(lTpsAppui), static_cast<QWidget *>(edTpsAppui),
-                       static_cast<QWidget *>(lTpsAppuiUnit)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lTpsAppui), static_cast<QWidget *>(edTpsAppui), static_cast<QWidget *>(lTpsAppuiUnit)})
         w->setEnabled(chkTactile->isChecked());
 }
 

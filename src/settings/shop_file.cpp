@@ -62,7 +62,9 @@ bool StampFormulaValid(const QString &formula)
     return EvaluateFormula(f, FormulaValues{Money::fromUnits(2500), Money::fromUnits(425)}) != u"E";
 }
 
-ShopFile::ShopFile(TDM &dm, const Identity &identity) : dm_(dm), identity_(identity) {}
+ShopFile::ShopFile(TDM &dm, const Identity &identity) : dm_(dm), identity_(identity)
+{
+}
 
 void ShopFile::readWriteRight()
 {
@@ -95,9 +97,9 @@ std::vector<Wilaya> ShopFile::wilayas()
     auto q = dm_.connection().cached(QStringLiteral("SELECT ID_WIL, CODE, LIBELLE FROM FWIL ORDER BY CODE"));
     q.execute();
     while (q.next())
-        list.push_back({int(q.getInt(QStringLiteral("ID_WIL"))),
-                        q.getString(QStringLiteral("CODE")).trimmed() + QStringLiteral(" - ") +
-                            q.getString(QStringLiteral("LIBELLE")).trimmed()});
+        list.push_back({int(q.getInt(QStringLiteral("ID_WIL"))), q.getString(QStringLiteral("CODE")).trimmed() +
+                                                                     QStringLiteral(" - ") +
+                                                                     q.getString(QStringLiteral("LIBELLE")).trimmed()});
     return list;
 }
 
