@@ -104,6 +104,9 @@ public:
     CounterServices &services() { return s_; }
     SalesSession &session() { return session_; }
     int priceCategory() const;
+    // The entry of codes and barcodes, its lookups prepared for the price
+    // category in force; null before the login.
+    ArticleEntry *articleEntry() const { return entry_.get(); }
     int currentTicketNumber() const { return held_.current(); }
     const HeldTickets &heldTickets() const { return held_; }
     ArtBox *artBox() const { return ArtBox_; }
