@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 struct DossierCommand {
@@ -102,9 +104,10 @@ void TfrmDossier::buildUi()
     auto *ticket = new QGroupBox(QStringLiteral("Ticket de caisse : "), pnlFields_);
     ticket->setObjectName(QStringLiteral("gbTicket"));
     auto *ticketGrid = new QGridLayout(ticket);
-    int row = 0, ticketRow = 0;
-    auto label = [](const ShopField &f, QWidget *parent) {
-        auto *l = new QLabel(QString::fromUtf16(f.caption), parent);
+    // identity and contact on the left, fiscal identifiers and the stamp duty on the right
+    int leftRow = 0, rightRow = 0, ticketRow = 0;
+    auto label = [](const QString &caption, QWidget *parent) {
+        auto *l = new QLabel(caption, parent);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;
     };
@@ -115,19 +118,23 @@ void TfrmDossier::buildUi()
         e->setObjectName(QString::fromUtf16(f.objectName));
         e->setMaxLength(f.maxLength);
         fields_.insert(QString::fromUtf16(f.column), e);
+        const QString caption = QString::fromUtf16(f.caption);
         if (free) {
-            ticketGrid->addWidget(label(f, ticket), ticketRow, 0);
+            ticketGrid->addWidget(label(caption, ticket), ticketRow, 0);
             ticketGrid->addWidget(e, ticketRow++, 1);
             continue;
         }
-        grid->addWidget(label(f, pnlFields_), row, 0);
-        grid->addWidget(e, row++, 1);
+        const bool right = f.member == &ShopRecord::rc || f.member == &ShopRecord::mf || f.member == &ShopRecord::rib ||
+                           f.member == &ShopRecord::ai || f.member == &ShopRecord::nis ||
+                           f.member == &ShopRecord::timbre;
+        int &row = right ? rightRow : leftRow;
+        const int column = right ? 2 : 0;
+        grid->addWidget(label(caption, pnlFields_), row, column);
+        grid->addWidget(e, row++, column + 1);
         if (f.member == &ShopRecord::ville) {
-            auto *l = new QLabel(QStringLiteral("Wilaya : "), pnlFields_);
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             cmbWil = new QComboBox(pnlFields_);
             cmbWil->setObjectName(QStringLiteral("cmbWil"));
-            grid->addWidget(l, row, 0);
+            grid->addWidget(label(QStringLiteral("Wilaya : "), pnlFields_), row, 0);
             grid->addWidget(cmbWil, row++, 1);
         }
         if (f.member == &ShopRecord::timbre) {
@@ -140,13 +147,16 @@ void TfrmDossier::buildUi()
                                          "<br>") +
                           QStringLiteral("TTC, HT, TVA, +, -, *, / et les chiffres de 0 à 9<br>") +
                           QStringLiteral("Ordre d'exécution des opérateurs : (), *, /, +, -"));
-            grid->addWidget(help, row - 1, 2, 3, 1, Qt::AlignTop);
+            grid->addWidget(help, row, 2, 4, 2, Qt::AlignTop);
+            row += 4;
         }
     }
-    grid->addWidget(ticket, row, 0, 1, 3);
+    const int row = std::max(leftRow, rightRow);
+    grid->addWidget(ticket, row, 0, 1, 4);
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     root->addWidget(pnlFields_, 1);
-    resize(760, 640);
+    resize(900, 520);
 }
 
 QAction *TfrmDossier::menuAction(const QString &name) const

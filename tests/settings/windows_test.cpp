@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 
 namespace {
@@ -38,6 +39,15 @@ template <class T> T *in(QWidget &w, const char *name)
 void click(QWidget &w, const char *button)
 {
     in<QPushButton>(w, button)->click();
+}
+
+// The window as it looks, kept in TILO_SCREENSHOT_DIR when set (the README's pictures).
+void keepShot(QWidget &w, const char *name)
+{
+    const QString keep = qEnvironmentVariable("TILO_SCREENSHOT_DIR");
+    if (!keep.isEmpty()) {
+        EXPECT_TRUE(w.grab().save(keep + u'/' + QString::fromUtf8(name))) << name;
+    }
 }
 
 } // namespace
@@ -329,6 +339,9 @@ TEST_F(SettingsTillTest, NewParametersApplyAtOnceAndCancelChangesNothing)
         in<QCheckBox>(w, "chkTotRelief")->setChecked(true);
         in<QCheckBox>(w, "chkTactile")->setChecked(true);
         in<QLineEdit>(w, "edCodeCaisse")->setText(QStringLiteral("C5"));
+        keepShot(w, "parametres.png");
+        in<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        keepShot(w, "parametres_etiquette.png");
         click(w, "btnOK");
     });
     screen->menuAction(QStringLiteral("mnParams"))->trigger();
@@ -386,16 +399,25 @@ TEST_F(SettingsTillTest, AFailedWriteIsNotStoredLaterByThePlacementOrTheClose)
 TEST_F(SettingsTillTest, TheNextReceiptCarriesTheSavedShopIdentity)
 {
     article(1, "1111", "Lait", "95");
+    db.exec(QStringLiteral("INSERT INTO FWIL (ID_WIL, CODE, LIBELLE) VALUES (9, '09', 'BLIDA')"));
     ASSERT_TRUE(startTill());
     WhenShown<TfrmDossier>([](TfrmDossier &w) {
         click(w, "btnModifier");
+        in<QComboBox>(w, "cmbWil")->setCurrentIndex(1);
+        w.field(QStringLiteral("ACTIVITE"))->setText(QStringLiteral("Alimentation générale"));
+        w.field(QStringLiteral("ADR"))->setText(QStringLiteral("12, rue des Oliviers"));
+        w.field(QStringLiteral("VILLE"))->setText(QStringLiteral("Blida"));
         w.field(QStringLiteral("LIB1"))->setText(QStringLiteral("  Promo du mois"));
+        w.field(QStringLiteral("LIB2"))->setText(QStringLiteral("Merci de votre visite"));
         w.field(QStringLiteral("TEL"))->setText(QStringLiteral("025 41 22 10"));
+        w.field(QStringLiteral("TIMBRE"))->setText(QStringLiteral("TTC*0.01"));
+        keepShot(w, "dossier.png");
         click(w, "btnValider");
         w.close();
     });
     screen->menuAction(QStringLiteral("mnInfosMagasin"))->trigger();
     EXPECT_EQ(screen->shopIdentity().lib1, QStringLiteral("Promo du mois"));
+    EXPECT_EQ(db.integer(QStringLiteral("SELECT ID_WIL FROM FDOS")), 9);
 
     scan(QStringLiteral("1111"));
     SalePayment p;
