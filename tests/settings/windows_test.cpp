@@ -322,6 +322,7 @@ TEST_F(SettingsTillTest, NewParametersApplyAtOnceAndCancelChangesNothing)
     scan(QStringLiteral("1111"));
     EXPECT_EQ(screen->ticketModel().ticket().lines().at(0).unitPrice, M("95"));
     const QModelIndex first = screen->ticketModel().index(0, 1);
+    const QString flatTotal = child<QWidget>("pnlTot")->styleSheet();
 
     // Cancel: nothing changes
     WhenShown<TfrmParams>([](TfrmParams &w) {
@@ -330,6 +331,8 @@ TEST_F(SettingsTillTest, NewParametersApplyAtOnceAndCancelChangesNothing)
     });
     screen->menuAction(QStringLiteral("mnParams"))->trigger();
     EXPECT_EQ(screen->priceCategory(), 0);
+    EXPECT_EQ(qte->decimals(), 4);
+    EXPECT_EQ(child<QWidget>("pnlTot")->styleSheet(), flatTotal);
     EXPECT_FALSE(QFile::exists(ini.path()));
 
     WhenShown<TfrmParams>([](TfrmParams &w) {
@@ -352,6 +355,7 @@ TEST_F(SettingsTillTest, NewParametersApplyAtOnceAndCancelChangesNothing)
     EXPECT_TRUE(child<QPushButton>("btnEchap")->isVisible());
     EXPECT_EQ(screen->contextMenuPolicy(), Qt::PreventContextMenu);
     EXPECT_EQ(label("lCaisse"), QStringLiteral("C5"));
+    EXPECT_NE(child<QWidget>("pnlTot")->styleSheet(), flatTotal); // the total in relief
     EXPECT_EQ(screen->ticketModel().data(first, Qt::BackgroundRole).value<QColor>(), FromTColor(255));
     EXPECT_TRUE(readFile(ini.path()).contains("CAT_PRIX=2"));
 
