@@ -17,7 +17,12 @@
 //   - a bound Ctrl+letter adding its line, next to the shortcut SELECT plus
 //     the scan's statements through bare fbclient; the statements an unbound
 //     Shift+letter runs, counted with sqltrace;
-//   - holding and recalling a 200-line ticket.
+//   - holding and recalling a 200-line ticket;
+//   - scans on the sales screen once the parameters changed its price
+//     category (applySettings), next to the same SELECTs of that category
+//     through bare fbclient: the lookups are prepared once for the new
+//     category, not per scan; and the opening of the parameters and shop
+//     identity windows.
 // Each runs on three generated shops, so that the report shows how the cost
 // grows from 3 000 to 30 000 articles and from 100 000 to 1 000 000 ticket
 // lines. The shops are built once into the cache (see shop/shop.h); every run
@@ -36,10 +41,13 @@
 #include "counter/held_tickets.h"
 #include "counter/quantity_barcode.h"
 #include "counter/ticket_model.h"
+#include "counter/vente_caisse.h"
 #include "db/dm.h"
 #include "db/firebird/fb.h"
 #include "global/identity.h"
 #include "platform/server_clock.h"
+#include "settings/dossier.h"
+#include "settings/params.h"
 #include "users/login.h"
 
 #include <QApplication>
@@ -100,6 +108,7 @@ QString describe(const ShopSize &s)
 enum class ScanKind { MainCode, ExtraBarcode, QuantityBarcode, Band, Promotion };
 
 struct Scan {
+    int id = 0;     // the article (0 for an extra barcode)
     QString field;  // what goes into edCode_B
     Money quantity; // what goes into edQte (0: nothing typed)
     // what the floor runs
@@ -157,6 +166,7 @@ std::vector<Scan> scans(const ShopSize &size, ScanKind kind)
             s.lookupQuantity = Money::fromUnits(1);
         } else {
             const int id = ids[i % pool];
+            s.id = id;
             s.code = ShopLayout::mainCode(id);
             s.field = s.code;
             s.lookupQuantity = Money::fromUnits(1);
@@ -209,9 +219,9 @@ void ScanOurs(benchmark::State &state, const Shop *shop, ScanKind kind)
 // ---- scans: the floor --------------------------------------------------------------
 
 struct ScanFloor {
-    explicit ScanFloor(const QString &path)
-        : db(path), byCode(db, bare::Positional(ArticleLookup::articleByCodeSql(0))),
-          byId(db, bare::Positional(ArticleLookup::articleByIdSql(0))),
+    explicit ScanFloor(const QString &path, int category = 0)
+        : db(path), byCode(db, bare::Positional(ArticleLookup::articleByCodeSql(category))),
+          byId(db, bare::Positional(ArticleLookup::articleByIdSql(category))),
           extra(db, bare::Positional(QStringLiteral("SELECT ID_ART FROM CODE_B WHERE CODE_B=:CODE_B "))),
           band(db, bare::Positional(ArticleLookup::otherPriceSql())),
           promo(db, bare::Positional(ArticleLookup::promotionSql()))
@@ -256,6 +266,130 @@ void ScanBare(benchmark::State &state, const Shop *shop, ScanKind kind)
             state.SkipWithError("code not found");
             break;
         }
+    }
+}
+
+// ---- scans after the parameters changed ------------------------------------------
+
+// The sales screen, logged in as the manager, whose parameters then choose
+// the price category 2 and two decimals; every scan goes through the entry
+// the screen set up again (its buttons' press feedback, 60 ms by design,
+// left out as in the other scans).
+// Scans by main code of articles with a price of category 2.
+std::vector<Scan> category2Scans(const ShopSize &size)
+{
+    std::vector<Scan> list;
+    for (const Scan &s : scans(size, ScanKind::MainCode))
+        if (!ShopLayout::categoryPrice(s.id, 2).isZero())
+            list.push_back(s);
+    return list;
+}
+
+void ScanAfterSettingsOurs(benchmark::State &state, const Shop *shop)
+{
+    const std::vector<Scan> list = category2Scans(shop->size);
+    QTemporaryDir home(g_workDir + QStringLiteral("/settings-XXXXXX"));
+    AppFolders folders;
+    folders.program = home.path() + u'/';
+    folders.picture = folders.program + QStringLiteral("Image/");
+    folders.held = folders.program + QStringLiteral("Att/");
+    QDir().mkpath(folders.picture);
+    QDir().mkpath(folders.held);
+    TiloSettings settings;
+    settings.load(IniFile());
+    IniFile ini(folders.program + QStringLiteral("TILO.INI"));
+    DatabaseLocation location;
+    location.path = shop->work;
+    location.workDir = g_workDir + u'/';
+    Identity identity;
+    ServerClock clock;
+    DbConnectionValues v;
+    v.path = shop->work;
+    v.workDir = g_workDir;
+    TDM dm(v, identity);
+    if (!dm.ConnectDatabase()) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    CounterServices services{settings, ini,      folders, location,        QString(), QStringLiteral("BENCH"),
+                             dm,       identity, clock,   RClockSettings{}};
+    services.loginWindow = [&identity](QWidget *, QString *name) {
+        identity.idVendor = 1;
+        identity.userId = identity.nom = QStringLiteral("MANAGER");
+        identity.role = Role::Manager;
+        *name = identity.userId;
+        return true;
+    };
+    TfrmVente_Caisse screen(services);
+    if (!screen.startSession()) {
+        state.SkipWithError("the sales screen did not start");
+        return;
+    }
+    settings.catPrix = 2;
+    settings.nbDecQte = 2;
+    screen.applySettings();
+    if (screen.priceCategory() != 2) {
+        state.SkipWithError("the price category did not change");
+        return;
+    }
+    ArticleEntry &entry = *screen.articleEntry();
+    size_t i = 0;
+    for (auto _ : state) {
+        screen.ticketModel().modify([](Ticket &t) { t.clear(); });
+        const Scan &s = list[i++ % list.size()];
+        if (entry.enter(s.field, s.quantity, {}).outcome != EntryOutcome::LineAdded ||
+            screen.ticketModel().ticket().lines().at(0).unitPrice !=
+                PriceWithVat(ShopLayout::categoryPrice(s.id, 2), ShopLayout::vatRate(s.id))) {
+            state.SkipWithError(("scan did not add a line: " + s.field.toStdString()).c_str());
+            break;
+        }
+    }
+    screen.closeWithoutQuestion();
+}
+
+void ScanAfterSettingsBare(benchmark::State &state, const Shop *shop)
+{
+    const std::vector<Scan> list = category2Scans(shop->size);
+    ScanFloor f(shop->work, 2);
+    const QDate today = QDate::currentDate();
+    size_t i = 0;
+    for (auto _ : state) {
+        if (!f.run(list[i++ % list.size()], today)) {
+            state.SkipWithError("code not found");
+            break;
+        }
+    }
+}
+
+// From the window's creation to its first showing, its rows read.
+void SettingsWindowOpen(benchmark::State &state, const Shop *shop, bool dossier)
+{
+    TiloSettings settings;
+    settings.load(IniFile());
+    IniFile ini(g_workDir + QStringLiteral("/params-TILO.INI"));
+    Identity identity;
+    identity.idVendor = 1;
+    identity.role = Role::Manager;
+    DbConnectionValues v;
+    v.path = shop->work;
+    v.workDir = g_workDir;
+    TDM dm(v, identity);
+    if (!dm.ConnectDatabase()) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<QDialog> w;
+        if (dossier)
+            w = std::make_unique<TfrmDossier>(DossierServices{dm, identity, false, g_workDir, QString()});
+        else
+            w = std::make_unique<TfrmParams>(settings, ini, g_workDir);
+        w->show();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        w->close();
     }
 }
 
@@ -948,6 +1082,7 @@ void printSummary(const MedianReporter &rep)
         {"scan_qty", QStringLiteral("scan by quantity barcode"), false, 1.5},
         {"scan_band", QStringLiteral("scan with quantity-band price"), false, 1.5},
         {"scan_promo", QStringLiteral("scan with promotion"), false, 1.5},
+        {"scan_settings", QStringLiteral("scan on the screen, new category"), false, 1.5},
         {"record20", QStringLiteral("record a 20-line sale"), true, 1.5},
         {"startup", QStringLiteral("start-up to code field ready"), true, 0},
         {"startup_vendor", QStringLiteral("  ... logged in as a vendor"), true, 0},
@@ -1157,6 +1292,16 @@ void registerAll()
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
         }
+        benchmark::RegisterBenchmark(("scan_settings/ours/" + l).c_str(), ScanAfterSettingsOurs, &s)
+            ->Repetitions(reps)
+            ->MinTime(minTime)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("scan_settings/floor/" + l).c_str(), ScanAfterSettingsBare, &s)
+            ->Repetitions(reps)
+            ->MinTime(minTime)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("record20/ours/" + l).c_str(), RecordOurs, &s)
             ->Repetitions(reps)
             ->MinTime(minTime)
@@ -1203,6 +1348,14 @@ void registerAll()
                 ->MinTime(minTime)
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
+        for (const bool dossier : {false, true})
+            benchmark::RegisterBenchmark(((dossier ? "dossier_open/ours/" : "params_open/ours/") + l).c_str(),
+                                         SettingsWindowOpen, &s, dossier)
+                ->UseManualTime()
+                ->Iterations(10)
+                ->Repetitions(reps)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("artbox_rebuild/ours/" + l).c_str(), ArtBoxRebuild, &s)
             ->UseManualTime()
             ->Iterations(3)

@@ -2,6 +2,7 @@
 
 #include "app/catalogue_menu.h"
 #include "app/pricing_menu.h"
+#include "app/settings_menu.h"
 #include "app/splash.h"
 #include "app/startup.h"
 #include "app/till_wiring.h"
@@ -229,6 +230,8 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     screen.setMenuHandler(QStringLiteral("mnInvent_Gen"), [&stock, &screen] { OpenGeneralInventory(stock, &screen); });
     screen.setMenuHandler(QStringLiteral("mnInvent_Det"), [&stock, &screen] { OpenDetailedInventory(stock, &screen); });
     screen.setMenuHandler(QStringLiteral("mnUpdQteStk"), [&stock, &screen] { RunStockRebuild(stock, &screen); });
+    // the parameters of this till and the shop's identity, applied to the sales screen at once
+    WireSettings(screen);
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches
@@ -237,16 +240,8 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
         return 0;
     if (!connected)
         return 1;
-    if (settings.idCaisseBlank) {
-        // the parameters dialog is not available yet: the till keeps its default code
-        if (ShowMessageWindow(
-                QStringLiteral(
-                    "Le code de cette caisse n'est pas encore attribué ! Voulez-vous le saisir maintenant ?"),
-                mkConfirmation, mbYesNo) == mrYes)
-            ShowInformation(
-                QStringLiteral("La saisie des paramètres n'est pas encore disponible : la caisse prend le code C01."));
-        settings.idCaisse = QStringLiteral("C01");
-    }
+    if (AskTillCode(settings, ini, folders.program))
+        screen.applySettings();
 
     installTestLogin(app, screen);
     // without a window manager (a bare X server) maximising does nothing

@@ -674,9 +674,39 @@ bool TfrmVente_Caisse::abandonSession()
 
 void TfrmVente_Caisse::setupEntry()
 {
-    lookup_ = std::make_unique<ArticleLookup>(s_.dm.connection(), priceCategory());
     EntryRules rules{s_.settings.prefCodeB, s_.settings.nbDecQte, params_.remTilo};
-    entry_ = std::make_unique<ArticleEntry>(*lookup_, model_, s_.clock, rules);
+    // the lookups are prepared for one price category: a new one gets its own
+    if (!lookup_ || lookup_->priceCategory() != priceCategory()) {
+        auto lookup = std::make_unique<ArticleLookup>(s_.dm.connection(), priceCategory());
+        if (entry_)
+            entry_->setLookup(*lookup);
+        lookup_ = std::move(lookup);
+    }
+    if (entry_)
+        entry_->setRules(rules);
+    else
+        entry_ = std::make_unique<ArticleEntry>(*lookup_, model_, s_.clock, rules);
+}
+
+void TfrmVente_Caisse::applySettings()
+{
+    edQte->setDecimals(s_.settings.nbDecQte);
+    model_.setQuantityDecimals(s_.settings.nbDecQte);
+    model_.setRowColours(FromTColor(s_.settings.gridColor), FromTColor(s_.settings.selectColor));
+    grdTilo->viewport()->update();
+    applyTotalStyle();
+    btnEchap->setVisible(s_.settings.tactile);
+    lCaisse->setText(s_.settings.idCaisse);
+    if (session_.loggedIn()) {
+        setupEntry();
+        GuardDb(s_.dm.connection(), [&] { applyCounterSettings(); });
+    }
+    focusCode();
+}
+
+void TfrmVente_Caisse::reloadShopIdentity()
+{
+    GuardDb(s_.dm.connection(), [&] { shop_ = LoadShopIdentity(s_.dm.connection(), s_.shopName); });
 }
 
 void TfrmVente_Caisse::updateVendorLabel()

@@ -104,6 +104,9 @@ public:
     CounterServices &services() { return s_; }
     SalesSession &session() { return session_; }
     int priceCategory() const;
+    // The entry of codes and barcodes, its lookups prepared for the price
+    // category in force; null before the login.
+    ArticleEntry *articleEntry() const { return entry_.get(); }
     int currentTicketNumber() const { return held_.current(); }
     const HeldTickets &heldTickets() const { return held_; }
     ArtBox *artBox() const { return ArtBox_; }
@@ -138,6 +141,13 @@ public:
     // the letters of the shortcuts, the favourites box and the long-press
     // interval. Call it after the settings or the database changed.
     void applyCounterSettings();
+    // Everything the parameters dialog changes, applied at once: decimals,
+    // row colours, total style, touch mode, till code, price category and
+    // barcode prefix of the next scan, and applyCounterSettings().
+    void applySettings();
+    // The shop identity read again (after it was edited): the next receipt
+    // and printout carry it.
+    void reloadShopIdentity();
     // Every article added without typing goes through the code field and the
     // OK button, as if typed.
     void addArticleCode(const QString &code, Money quantity);

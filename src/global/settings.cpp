@@ -16,7 +16,7 @@ void TiloSettings::load(const IniFile &ini)
     idCaisseBlank = caisse && idCaisse.isEmpty();
     idPort = ini.readString(P, QStringLiteral("ID_PORT"), QStringLiteral("01")).trimmed();
     prefCodeB = ini.readString(P, QStringLiteral("PREF_CODE_B"));
-    nbDecQte = clampInt(ini.readInteger(P, QStringLiteral("NB_DEC_QTE"), 4), 0, 4);
+    nbDecQte = clampInt(ini.readInteger(P, QStringLiteral("NB_DEC_QTE"), 4), 1, 4);
     maxAttente = ini.readInteger(P, QStringLiteral("MAX_ATTENTE"), 10);
     duree = ini.readInteger(P, QStringLiteral("DUREE"), 2);
     tempsAppui = ini.readInteger(P, QStringLiteral("TEMPS_APPUI"), 500);

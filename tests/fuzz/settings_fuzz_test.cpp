@@ -131,7 +131,7 @@ TEST(SettingsFuzz, ParametersSavedReadBackTheSame)
         if (s.idCaisse.isEmpty() || s.idCaisse.contains(u'\r') || s.idCaisse.contains(u'\n'))
             s.idCaisse = QStringLiteral("C%1").arg(g.below(100));
         s.prefCodeB = QString::number(g.below(1000));
-        s.nbDecQte = g.below(5);
+        s.nbDecQte = 1 + g.below(4); // the reader keeps 1 to 4
         s.duree = g.below(100);
         s.printTicket = g.below(3);
         s.typeTicket = g.below(3);
