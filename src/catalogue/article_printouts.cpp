@@ -32,12 +32,13 @@ struct ListColumnPlace {
     double left, width;
     TextAlign align;
 };
+constexpr double kListWidth = MmToPx(210 - 2 * 10);
 constexpr ListColumnPlace kListColumns[] = {
     {u"N°", 0, 44, TextAlign::Right},
     {u"Code", 52, 120, TextAlign::Left},
     {u"Désignation", 176, 330, TextAlign::Left},
     {u"U. Mesure", 510, 70, TextAlign::Left},
-    {u"Prix T.T.C ", 584, 130, TextAlign::Right},
+    {u"Prix T.T.C ", 584, kListWidth - 584, TextAlign::Right},
 };
 
 void columnTitles(ReportLayout &l, const QString &band, const QString &prefix, double top)
@@ -46,7 +47,7 @@ void columnTitles(ReportLayout &l, const QString &band, const QString &prefix, d
     for (const ListColumnPlace &c : kListColumns)
         l.addLabel(band, prefix + QString::number(i++), {c.left, top, c.width, 18}, QString::fromUtf16(c.title),
                    arial(13, true), c.align);
-    l.addShape(band, prefix + QStringLiteral("Line"), {0, top + 20, 714, 2}, ShapeKind::HorLine, 1);
+    l.addShape(band, prefix + QStringLiteral("Line"), {0, top + 20, kListWidth, 2}, ShapeKind::HorLine, 1);
 }
 
 constexpr double kShelfWidth = 234; // one of three columns
@@ -129,9 +130,9 @@ ReportLayout RptListArt1Layout()
     l.page.leftMm = l.page.rightMm = 10;
     l.page.firstPageHeader = false; // the title band carries the column titles on page 1
     l.addBand(T, BandKind::Title, 112);
-    l.addLabel(T, QStringLiteral("qrShopName"), {0, 0, 714, 24}, {}, arial(18, true, true));
-    l.addLabel(T, QStringLiteral("qrTitle"), {0, 40, 714, 28}, QStringLiteral("LISTING DES ARTICLES"), arial(22, true),
-               TextAlign::Center);
+    l.addLabel(T, QStringLiteral("qrShopName"), {0, 0, kListWidth, 24}, {}, arial(18, true, true));
+    l.addLabel(T, QStringLiteral("qrTitle"), {0, 40, kListWidth, 28}, QStringLiteral("LISTING DES ARTICLES"),
+               arial(22, true), TextAlign::Center);
     columnTitles(l, T, QStringLiteral("qrTitleCol"), 86);
     l.addBand(H, BandKind::PageHeader, 26);
     columnTitles(l, H, QStringLiteral("qrHeaderCol"), 0);
@@ -144,7 +145,7 @@ ReportLayout RptListArt1Layout()
     l.addDataText(D, QStringLiteral("dbUM"), {c[3].left, 1, c[3].width, 16}, QStringLiteral("UM"), {}, arial(12));
     l.addLabel(D, QStringLiteral("qrPrix"), {c[4].left, 1, c[4].width, 16}, {}, arial(12), TextAlign::Right);
     l.addBand(F, BandKind::PageFooter, 28);
-    l.addSysData(F, QStringLiteral("qrPage"), {0, 8, 714, 16}, SysDataKind::PageNumber, {}, arial(12),
+    l.addSysData(F, QStringLiteral("qrPage"), {0, 8, kListWidth, 16}, SysDataKind::PageNumber, {}, arial(12),
                  TextAlign::Center);
     return l;
 }
