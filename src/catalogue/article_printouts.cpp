@@ -165,6 +165,18 @@ TfrmRptListArt1::TfrmRptListArt1(QString shopName, const ReportDataSource &rows)
     });
 }
 
+std::unique_ptr<PagedDocument> ArticleListDocument(const QString &shopName, ArticlePrintRows rows)
+{
+    struct Job {
+        ArticlePrintRows rows;
+        TfrmRptListArt1 form;
+        Job(const QString &shop, ArticlePrintRows r) : rows(std::move(r)), form(shop, rows) {}
+    };
+    auto job = std::make_shared<Job>(shopName, std::move(rows));
+    return std::make_unique<PagedDocument>(
+        [job](const Report::PageSink &sink) { return job->form.report().run(sink); });
+}
+
 // ---- shelf labels ----------------------------------------------------------------------
 
 ReportLayout RptGondoleLayout()
@@ -226,6 +238,18 @@ TfrmRptGondole::TfrmRptGondole(const ReportDataSource &rows) : report_(RptGondol
         d.font.setPointSize(ShelfDesignationSize(desig, d.width));
         d.text = desig;
     });
+}
+
+std::unique_ptr<PagedDocument> ShelfLabelsDocument(ArticlePrintRows rows)
+{
+    struct Job {
+        ArticlePrintRows rows;
+        TfrmRptGondole form;
+        explicit Job(ArticlePrintRows r) : rows(std::move(r)), form(rows) {}
+    };
+    auto job = std::make_shared<Job>(std::move(rows));
+    return std::make_unique<PagedDocument>(
+        [job](const Report::PageSink &sink) { return job->form.report().run(sink); });
 }
 
 // ---- the barcode label -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "catalogue/article_list_query.h"
 #include "global/money.h"
 #include "report/data_source.h"
+#include "report/paged_document.h"
 #include "report/report_engine.h"
 
 #include <QString>
@@ -59,6 +60,9 @@ private:
     int number_ = 0; // running number, restarted by the title band
 };
 
+// The list printout of `rows`, rendered page by page as it is shown or printed.
+std::unique_ptr<PagedDocument> ArticleListDocument(const QString &shopName, ArticlePrintRows rows);
+
 // ---- shelf labels ----------------------------------------------------------------------------
 
 ReportLayout RptGondoleLayout();
@@ -79,6 +83,9 @@ public:
 private:
     Report report_;
 };
+
+// The shelf labels of `rows`, rendered page by page as they are shown or printed.
+std::unique_ptr<PagedDocument> ShelfLabelsDocument(ArticlePrintRows rows);
 
 // ---- the barcode label -----------------------------------------------------------------------
 

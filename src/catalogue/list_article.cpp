@@ -130,8 +130,8 @@ TfrmListArticle::TfrmListArticle(CatalogueServices &services, bool selection, QW
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { GuardDb(s_.dm.connection(), [&] { clickTitle(column); }); });
 
-    preview_ = [this](const std::function<ReportDocument()> &generate, QWidget *over) {
-        TfrmPreview::Preview(generate, s_.ini, over);
+    preview_ = [this](const std::function<std::unique_ptr<PagedDocument>()> &generate, QWidget *over) {
+        TfrmPreview::PreviewPaged(generate, s_.ini, over);
     };
     openRecord_ = [this](int idArt) {
         TfrmArticle record(s_, idArt, this);
@@ -310,26 +310,18 @@ void TfrmListArticle::printBarcodeLabel()
     // told before the preview opens: a label that cannot print shows no empty page
     std::optional<ReportDocument> doc = RenderBarcodeLabel(s_.settings, *values);
     if (doc)
-        preview_([&] { return std::move(*doc); }, this);
+        preview_([&] { return PagedDocument::Whole(std::move(*doc)); }, this);
 }
 
 void TfrmListArticle::printShelfLabels()
 {
-    preview_(
-        [this] {
-            const ArticlePrintRows rows = ArticlePrintRows::Read(s_.dm.connection(), value_);
-            return TfrmRptGondole(rows).run();
-        },
-        this);
+    preview_([this] { return ShelfLabelsDocument(ArticlePrintRows::Read(s_.dm.connection(), value_)); }, this);
 }
 
 void TfrmListArticle::printList()
 {
     preview_(
-        [this] {
-            const ArticlePrintRows rows = ArticlePrintRows::Read(s_.dm.connection(), value_);
-            return TfrmRptListArt1(s_.dm.shopName(), rows).run();
-        },
+        [this] { return ArticleListDocument(s_.dm.shopName(), ArticlePrintRows::Read(s_.dm.connection(), value_)); },
         this);
 }
 

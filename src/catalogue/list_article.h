@@ -9,7 +9,7 @@
 #include "catalogue/catalogue_services.h"
 #include "catalogue/grid_look.h"
 #include "db/list_model.h"
-#include "report/report_page.h"
+#include "report/paged_document.h"
 
 #include <QDialog>
 
@@ -62,7 +62,8 @@ public:
     void printShelfLabels();  // "Les gondoles": the rows listed
     void printList();         // "Listing des articles": the list's query, same rows, same order
     // Where a printout is shown; by default TfrmPreview::Preview over the list.
-    using PreviewFunction = std::function<void(const std::function<ReportDocument()> &generate, QWidget *parent)>;
+    using PreviewFunction =
+        std::function<void(const std::function<std::unique_ptr<PagedDocument>()> &generate, QWidget *parent)>;
     void setPreview(PreviewFunction preview) { preview_ = std::move(preview); }
 
 protected:

@@ -223,11 +223,11 @@ TEST_F(CatalogueFromTheCounter, ShortcutThroughThePickerThenBarcodeLabelAsPdf)
     QString barcode;
     WhenModal(u"frmListArticle"_s, [&](QWidget *w) {
         auto *list = static_cast<TfrmListArticle *>(w);
-        list->setPreview([&](const std::function<ReportDocument()> &generate, QWidget *parent) {
+        list->setPreview([&](const std::function<std::unique_ptr<PagedDocument>()> &generate, QWidget *parent) {
             PdfSavingPreview preview(ini, parent);
             preview.path = pdf;
-            preview.setDocument(generate());
-            if (const BarcodeItem *b = preview.document().page(1).barcode(u"bcCode"_s))
+            preview.setPagedDocument(generate());
+            if (const BarcodeItem *b = preview.pagedDocument()->page(1).barcode(u"bcCode"_s))
                 barcode = b->encoded;
             preview.findChild<QToolButton *>(u"btnSavePdf"_s)->click();
         });
