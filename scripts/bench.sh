@@ -15,13 +15,14 @@
 #   --pricing    the promotion list, an article's promotions and bands, a save
 #   --users      the vendor list and the rights window with 200 vendors (on the small shop)
 #   --stock      the stock statements, the movement list and the stock quantity rebuild
+#   --printouts  the article list printout, shelf labels and the barcode label
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 BUILD="${TILO_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTILO_BUILD_TESTS=OFF >/dev/null
 case "$1" in
---list | --takings | --catalogue | --parties | --layout | --pricing | --users | --stock)
+--list | --takings | --catalogue | --parties | --layout | --pricing | --users | --stock | --printouts)
   name="${1#--}"
   shift
   cmake --build "$BUILD" --target "bench_$name"

@@ -2,6 +2,7 @@
 
 #include "catalogue/find_art.h"
 #include "catalogue/list_article.h"
+#include "catalogue/list_racc.h"
 #include "counter/vente_caisse.h"
 #include "db/list_table.h"
 #include "db/lookup_table.h"
@@ -38,4 +39,8 @@ void WireCatalogue(TfrmVente_Caisse &screen, CatalogueServices &services)
         list.exec();
     });
     screen.setMenuHandler(QStringLiteral("mnFamilles"), [&screen, &services] { OpenFamilies(services, &screen); });
+    screen.setMenuHandler(QStringLiteral("mnRaccourcis"), [&screen, &services] {
+        TfrmListRacc list(services, MakeArticlePicker(services), &screen);
+        list.exec();
+    });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The catalogue on the sales screen: its menu entries ("Chercher un article",
-// "Articles", "Familles articles"), the counter's entry the article search
+// "Articles", "Familles articles", "Raccourcis"), the counter's entry the article search
 // sends to, and the article picker the other screens are given.
 
 #include "catalogue/article_picker.h"

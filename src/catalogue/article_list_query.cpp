@@ -60,8 +60,7 @@ void ArticleListQuery::clickTitle(const QString &column)
         sortable = sortable || (!c.isEmpty() && c == QString::fromUtf16(o.column));
     if (!sortable)
         return;
-    descending_ = c == orderColumn_ && !descending_;
-    orderColumn_ = c;
+    order_.click(c);
 }
 
 QString ArticleListQuery::select() const
@@ -87,8 +86,8 @@ int ArticleListQuery::sortKeyIndex() const
     if (!isOrdered())
         return -1;
     for (size_t i = 0; i < kOrders.size(); ++i)
-        if (orderColumn_ == QString::fromUtf16(kOrders[i].column) &&
-            (orderColumn_.isEmpty() || kOrders[i].descending == descending_))
+        if (order_.column == QString::fromUtf16(kOrders[i].column) &&
+            (order_.column.isEmpty() || kOrders[i].descending == order_.descending))
             return int(i);
     return 0;
 }

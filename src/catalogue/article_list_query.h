@@ -13,6 +13,18 @@
 
 enum class ArticleSearchField { Code, Designation, Price };
 
+// The order a grid title click gives: the column it sorts by now sorts the
+// other way, any other column ascending. Lists of the catalogue share it.
+struct TitleOrder {
+    QString column; // empty: the list's first order
+    bool descending = false;
+    void click(const QString &clicked)
+    {
+        descending = clicked == column && !descending;
+        column = clicked;
+    }
+};
+
 class ArticleListQuery {
 public:
     // The condition the filter gives: none for an empty filter; a price
@@ -34,8 +46,8 @@ public:
     // do not sort stay as they are.
     void clickTitle(const QString &column);
     // The column of the last title click (empty in the first order) and its direction.
-    const QString &orderColumn() const { return orderColumn_; }
-    bool descending() const { return descending_; }
+    const QString &orderColumn() const { return order_.column; }
+    bool descending() const { return order_.descending; }
 
     QString select() const;  // without ORDER BY
     QString orderBy() const; // the text after ORDER BY; empty when unordered
@@ -50,6 +62,5 @@ public:
 private:
     ArticleSearchField field_ = ArticleSearchField::Designation;
     QString filter_;
-    QString orderColumn_;
-    bool descending_ = false;
+    TitleOrder order_;
 };

@@ -1,12 +1,14 @@
 #include "catalogue/list_article.h"
 
 #include "catalogue/article.h"
+#include "catalogue/article_printouts.h"
 #include "db/dm.h"
 #include "db/guard.h"
 #include "db/list_table.h"
 #include "global/colors.h"
 #include "global/messages.h"
 #include "global/window_helpers.h"
+#include "report/preview.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -99,13 +101,13 @@ TfrmListArticle::TfrmListArticle(CatalogueServices &services, bool selection, QW
     fields->addAction(QStringLiteral("Désignation"), this, [this] { setSearchField(ArticleSearchField::Designation); });
     fields->addAction(QStringLiteral("Prix de vente"), this, [this] { setSearchField(ArticleSearchField::Price); });
     popup->addAction(QStringLiteral("Annuler le filtre"), this, guarded([this] { clearFilter(); }));
-    // the printouts of articles come with their own work: until then their entries stay disabled
     auto *print = new QMenu(QStringLiteral("Imprimer ..."), this);
     print->setObjectName(QStringLiteral("mnPrint"));
-    for (const char16_t *c : {u"Etiquette Code barre", u"Les gondoles", u"Listing des articles"})
-        print->addAction(QString::fromUtf16(c))->setEnabled(false);
+    print->addAction(QStringLiteral("Etiquette Code barre"), this, guarded([this] { printBarcodeLabel(); }));
+    print->addAction(QStringLiteral("Les gondoles"), this, guarded([this] { printShelfLabels(); }));
+    print->addAction(QStringLiteral("Listing des articles"), this, guarded([this] { printList(); }));
     popup->addMenu(print);
-    btnPrint->setEnabled(false);
+    btnPrint->setMenu(print);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint &p) { popup->exec(grid_->viewport()->mapToGlobal(p)); });
 
@@ -128,6 +130,9 @@ TfrmListArticle::TfrmListArticle(CatalogueServices &services, bool selection, QW
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { GuardDb(s_.dm.connection(), [&] { clickTitle(column); }); });
 
+    preview_ = [this](const std::function<std::unique_ptr<PagedDocument>()> &generate, QWidget *over) {
+        TfrmPreview::PreviewPaged(generate, s_.ini, over);
+    };
     openRecord_ = [this](int idArt) {
         TfrmArticle record(s_, idArt, this);
         record.exec();
@@ -292,6 +297,32 @@ void TfrmListArticle::deleteCurrent()
         model_->fetchMore({});
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(proxy_.index(std::min(row, model_->rowCount() - 1), ColDesig));
+}
+
+void TfrmListArticle::printBarcodeLabel()
+{
+    const int id = currentId();
+    if (id < 0)
+        return;
+    const std::optional<BarcodeLabelValues> values = ReadBarcodeLabelValues(s_.dm.connection(), id);
+    if (!values)
+        return;
+    // told before the preview opens: a label that cannot print shows no empty page
+    std::optional<ReportDocument> doc = RenderBarcodeLabel(s_.settings, *values);
+    if (doc)
+        preview_([&] { return PagedDocument::Whole(std::move(*doc)); }, this);
+}
+
+void TfrmListArticle::printShelfLabels()
+{
+    preview_([this] { return ShelfLabelsDocument(ArticlePrintRows::Read(s_.dm.connection(), value_)); }, this);
+}
+
+void TfrmListArticle::printList()
+{
+    preview_(
+        [this] { return ArticleListDocument(s_.dm.shopName(), ArticlePrintRows::Read(s_.dm.connection(), value_)); },
+        this);
 }
 
 void TfrmListArticle::accept()

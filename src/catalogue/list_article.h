@@ -9,6 +9,7 @@
 #include "catalogue/catalogue_services.h"
 #include "catalogue/grid_look.h"
 #include "db/list_model.h"
+#include "report/paged_document.h"
 
 #include <QDialog>
 
@@ -56,6 +57,15 @@ public:
     // returning the article to come back to; by default TfrmArticle, modally.
     void setRecordOpener(std::function<int(int idArt)> opener) { openRecord_ = std::move(opener); }
 
+    // The printouts ("Imprimer ..."): each shown in the preview while the list waits.
+    void printBarcodeLabel(); // "Etiquette Code barre": the current article
+    void printShelfLabels();  // "Les gondoles": the rows listed
+    void printList();         // "Listing des articles": the list's query, same rows, same order
+    // Where a printout is shown; by default TfrmPreview::Preview over the list.
+    using PreviewFunction =
+        std::function<void(const std::function<std::unique_ptr<PagedDocument>()> &generate, QWidget *parent)>;
+    void setPreview(PreviewFunction preview) { preview_ = std::move(preview); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -79,6 +89,7 @@ private:
     ColumnLookModel proxy_;
     std::optional<PickedArticle> picked_;
     std::function<int(int)> openRecord_;
+    PreviewFunction preview_;
     bool placed_ = false;
 
     QTableView *grid_ = nullptr;

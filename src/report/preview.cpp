@@ -300,9 +300,32 @@ void TfrmPreview::buildUi()
 
 void TfrmPreview::setDocument(ReportDocument doc)
 {
+    paged_.reset();
     doc_ = std::move(doc);
-    const int n = doc_.pageCount();
-    setWindowTitle(doc_.title + QStringLiteral(" - ") + QString::number(n) +
+    showPages(doc_.pageCount(), doc_.title);
+}
+
+void TfrmPreview::setPagedDocument(std::unique_ptr<PagedDocument> doc)
+{
+    doc_ = ReportDocument{};
+    paged_ = std::move(doc);
+    doc_.title = paged_ ? paged_->title() : QString();
+    showPages(pageCount(), doc_.title);
+}
+
+int TfrmPreview::pageCount() const
+{
+    return paged_ ? paged_->pageCount() : doc_.pageCount();
+}
+
+const ReportPage &TfrmPreview::pageAt(int n) const
+{
+    return paged_ ? paged_->page(n) : doc_.page(n);
+}
+
+void TfrmPreview::showPages(int n, const QString &title)
+{
+    setWindowTitle(title + QStringLiteral(" - ") + QString::number(n) +
                    (n > 1 ? QStringLiteral(" pages") : QStringLiteral(" page")));
     ready_ = true;
     page_ = 0;
@@ -320,7 +343,7 @@ void TfrmPreview::setDocument(ReportDocument doc)
 
 void TfrmPreview::showPage(int n)
 {
-    const int count = doc_.pageCount();
+    const int count = pageCount();
     if (count == 0) {
         view_->setPage(nullptr);
         return;
@@ -332,12 +355,12 @@ void TfrmPreview::showPage(int n)
         sePage_->setValue(n);
         sePage_->blockSignals(false);
     }
-    view_->setPage(&doc_.page(n));
+    view_->setPage(&pageAt(n));
 }
 
 void TfrmPreview::refreshButtons()
 {
-    const int count = doc_.pageCount();
+    const int count = pageCount();
     const bool pages = count > 0;
     Print_->setEnabled(pages);
     btnSavePdf_->setEnabled(pages);
@@ -369,7 +392,7 @@ void TfrmPreview::sbPreviousPageClick()
 void TfrmPreview::sbNextPageClick()
 {
     QCoreApplication::processEvents();
-    if (sePage_->value() >= doc_.pageCount())
+    if (sePage_->value() >= pageCount())
         return;
     showPage(sePage_->value() + 1);
     refreshButtons();
@@ -378,7 +401,7 @@ void TfrmPreview::sbNextPageClick()
 void TfrmPreview::sbLastPageClick()
 {
     QCoreApplication::processEvents();
-    showPage(doc_.pageCount());
+    showPage(pageCount());
     refreshButtons();
 }
 
@@ -403,9 +426,9 @@ void TfrmPreview::applyZoom()
     double scale = 1.0; // design zoom when nothing is selected
     if (index >= 0 && index < static_cast<int>(kZoomFactors.size())) {
         scale = kZoomFactors[static_cast<size_t>(index)];
-    } else if (index == kFitWidth && doc_.pageCount() > 0) {
+    } else if (index == kFitWidth && pageCount() > 0) {
         const double available = scroll_->viewport()->width() - 2.0 * kPageGap;
-        const double pageWidth = doc_.page(page_).sizePx().width();
+        const double pageWidth = pageAt(std::max(1, page_)).sizePx().width();
         if (available > 0 && pageWidth > 0)
             scale = available / pageWidth;
     }
@@ -438,7 +461,7 @@ QString TfrmPreview::askPdfFileName(const QString &suggested)
 
 void TfrmPreview::PrintClick()
 {
-    const int count = doc_.pageCount();
+    const int count = pageCount();
     if (!ready_ || count == 0)
         return;
     if (!hasPrinter()) {
@@ -468,7 +491,9 @@ void TfrmPreview::PrintClick()
     const int copies = printer.copyCount();
     QString error;
     setBusy(true);
-    const bool ok = PrintDocument(doc_, printer, from, to, copies, &error);
+    const bool ok =
+        paged_ ? PrintDocument(paged_->title(), paged_->page(from), paged_->pages(from, to), printer, copies, &error)
+               : PrintDocument(doc_, printer, from, to, copies, &error);
     setBusy(false);
     if (!ok)
         ShowMessageWindow(error, mkError, mbOKOnly);
@@ -476,7 +501,7 @@ void TfrmPreview::PrintClick()
 
 void TfrmPreview::btnSavePdfClick()
 {
-    if (!ready_ || doc_.pageCount() == 0)
+    if (!ready_ || pageCount() == 0)
         return;
     QString base = doc_.title.trimmed();
     base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
@@ -491,7 +516,7 @@ void TfrmPreview::btnSavePdfClick()
         path += QStringLiteral(".pdf");
     QString error;
     setBusy(true);
-    const bool ok = WritePdf(doc_, path, &error);
+    const bool ok = paged_ ? WritePdf(paged_->title(), paged_->pages(), path, &error) : WritePdf(doc_, path, &error);
     setBusy(false);
     if (!ok) {
         ShowMessageWindow(error, mkError, mbOKOnly);
@@ -507,6 +532,28 @@ void TfrmPreview::closeEvent(QCloseEvent *event)
     setBusy(false);
     event->accept();
     emit closed();
+}
+
+void TfrmPreview::PreviewPaged(const std::function<std::unique_ptr<PagedDocument>()> &generate, IniFile &ini,
+                               QWidget *parent)
+{
+    QPointer<TfrmPreview> w = new TfrmPreview(ini, parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QEventLoop loop;
+    connect(w, &TfrmPreview::closed, &loop, &QEventLoop::quit);
+    w->show();
+    QCoreApplication::processEvents();
+    try {
+        std::unique_ptr<PagedDocument> doc = generate();
+        if (w)
+            w->setPagedDocument(std::move(doc));
+    } catch (...) {
+        if (w)
+            w->close();
+        throw;
+    }
+    if (w && w->isVisible())
+        loop.exec();
 }
 
 void TfrmPreview::Preview(const std::function<ReportDocument()> &generate, IniFile &ini, QWidget *parent)

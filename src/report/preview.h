@@ -5,6 +5,7 @@
 // print dialog (F10 prints too), or saves the pages as a PDF file.
 
 #include "global/ini_file.h"
+#include "report/paged_document.h"
 #include "report/report_page.h"
 
 #include <QSpinBox>
@@ -46,6 +47,10 @@ public:
     // The pages are ready: caption, page field, buttons, zoom.
     void setDocument(ReportDocument doc);
     const ReportDocument &document() const { return doc_; }
+    // A long document: only the pages near the one shown are kept; printing
+    // and the PDF file take the pages one after another.
+    void setPagedDocument(std::unique_ptr<PagedDocument> doc);
+    PagedDocument *pagedDocument() const { return paged_.get(); }
     bool ready() const { return ready_; }
     int currentPage() const { return page_; }
     // Screen pixels per report pixel.
@@ -55,6 +60,8 @@ public:
     // Shows the preview of what `generate` produces and returns once the
     // window is closed (the caller's wait of a preview request).
     static void Preview(const std::function<ReportDocument()> &generate, IniFile &ini, QWidget *parent = nullptr);
+    static void PreviewPaged(const std::function<std::unique_ptr<PagedDocument>()> &generate, IniFile &ini,
+                             QWidget *parent = nullptr);
 
     static const QStringList &ZoomTexts();
 
@@ -86,9 +93,13 @@ private:
     void refreshButtons();
     void applyZoom();
     void setBusy(bool busy);
+    void showPages(int count, const QString &title);
+    int pageCount() const;
+    const ReportPage &pageAt(int n) const;
 
     IniFile &ini_;
     ReportDocument doc_;
+    std::unique_ptr<PagedDocument> paged_;
     bool ready_ = false;
     bool busy_ = false;
     int page_ = 1;

@@ -117,10 +117,16 @@ QString upper(const QString &s)
 
 } // namespace
 
+namespace {
+// Ends a run whose page sink wants no more pages.
+struct StopRun {};
+} // namespace
+
 struct ReportRunState {
     const Report &report;
     ReportLayout work;
     ReportDocument doc;
+    const Report::PageSink *sink = nullptr; // set: each finished page goes there, none is kept
     QDateTime now;
     int row = -1;
     int pageNumber = 0;
@@ -506,7 +512,7 @@ struct ReportRunState {
         if (last) {
             const PageLengthRange *range = work.page.lengthFromContent ? &*work.page.lengthFromContent : nullptr;
             doc.contentLengthMm = neededMm + (range ? range->extraMm : 0.0);
-            if (range && doc.pages.size() == 1) {
+            if (range && pageNumber == 1) {
                 pg.heightMm = std::clamp(doc.contentLengthMm, range->minMm, std::max(range->minMm, range->maxMm));
                 pageHeightPx = MmToPx(pg.heightMm);
             }
@@ -515,6 +521,12 @@ struct ReportRunState {
         for (BandInstance &f : footers) {
             place(f, leftPx, fy);
             fy += f.height;
+        }
+        if (sink) {
+            ReportPage done = std::move(doc.pages.back());
+            doc.pages.pop_back();
+            if (!(*sink)(std::move(done)))
+                throw StopRun{};
         }
     }
 
@@ -663,5 +675,16 @@ ReportDocument Report::run() const
 {
     ReportRunState state(*this);
     state.run();
+    return std::move(state.doc);
+}
+
+ReportDocument Report::run(const PageSink &sink) const
+{
+    ReportRunState state(*this);
+    state.sink = &sink;
+    try {
+        state.run();
+    } catch (const StopRun &) {
+    }
     return std::move(state.doc);
 }

@@ -99,6 +99,11 @@ public:
     void onPrint(const QString &control, ControlHook hook);
 
     ReportDocument run() const;
+    // The same run handing each page to `sink` as soon as it is finished
+    // (pages in order, none kept); the run stops when the sink returns false.
+    // The document returned has no pages: its title and errors.
+    using PageSink = std::function<bool(ReportPage &&page)>;
+    ReportDocument run(const PageSink &sink) const;
 
 private:
     friend struct ReportRunState;

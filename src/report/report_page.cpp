@@ -193,20 +193,37 @@ QImage RenderPageImage(const ReportPage &page, double scale)
 
 bool WritePdf(const ReportDocument &doc, const QString &path, QString *error, int from, int to)
 {
+    if (doc.pages.empty()) {
+        if (error)
+            *error = QStringLiteral("Le document n'a aucune page.");
+        return false;
+    }
+    if (from <= 0)
+        from = 1;
+    if (to <= 0 || to > doc.pageCount())
+        to = doc.pageCount();
+    if (from > to) {
+        if (error)
+            *error = QStringLiteral("Aucune page à imprimer.");
+        return false;
+    }
+    return WritePdf(
+        doc.title,
+        [&](const PageVisitor &each) {
+            for (int n = from; n <= to; ++n)
+                if (!each(doc.page(n)))
+                    return;
+        },
+        path, error);
+}
+
+bool WritePdf(const QString &title, const PageStream &pages, const QString &path, QString *error)
+{
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    if (doc.pages.empty())
-        return fail(QStringLiteral("Le document n'a aucune page."));
-    if (from <= 0)
-        from = 1;
-    if (to <= 0 || to > doc.pageCount())
-        to = doc.pageCount();
-    if (from > to)
-        return fail(QStringLiteral("Aucune page à imprimer."));
-
     {
         // QPdfWriter reports nothing when it cannot open its file: check first.
         QFile probe(path);
@@ -215,7 +232,7 @@ bool WritePdf(const ReportDocument &doc, const QString &path, QString *error, in
     }
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Tilo"));
-    writer.setTitle(doc.title);
+    writer.setTitle(title);
     constexpr int kResolution = 1200;
     writer.setResolution(kResolution);
     // QPageSize takes the portrait dimensions; a wide paper is a landscape layout.
@@ -226,19 +243,29 @@ bool WritePdf(const ReportDocument &doc, const QString &path, QString *error, in
                            wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                            QPageLayout::Millimeter);
     };
-    writer.setPageLayout(pageLayout(doc.page(from)));
     QPainter painter;
-    if (!painter.begin(&writer))
-        return fail(QStringLiteral("Impossible de créer le fichier PDF %1.").arg(path));
     const double scale = kResolution / kReportDpi;
-    for (int n = from; n <= to; ++n) {
-        const ReportPage &pg = doc.page(n);
-        if (n > from) {
+    int written = 0;
+    bool failed = false;
+    pages([&](const ReportPage &pg) {
+        if (written == 0) {
+            writer.setPageLayout(pageLayout(pg));
+            if (!painter.begin(&writer)) {
+                failed = true;
+                return false;
+            }
+        } else {
             writer.setPageLayout(pageLayout(pg));
             writer.newPage();
         }
         PaintPage(painter, pg, scale);
-    }
+        ++written;
+        return true;
+    });
+    if (failed)
+        return fail(QStringLiteral("Impossible de créer le fichier PDF %1.").arg(path));
+    if (written == 0)
+        return fail(QStringLiteral("Le document n'a aucune page."));
     if (!painter.end())
         return fail(QStringLiteral("L'écriture du fichier PDF %1 a échoué.").arg(path));
     return true;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -105,3 +106,11 @@ QImage RenderPageImage(const ReportPage &page, double scale);
 // Writes pages [from, to] (1-based, 0 for all) to a PDF file, each on paper of
 // its own size. Returns false with `error` set when the file cannot be written.
 bool WritePdf(const ReportDocument &doc, const QString &path, QString *error = nullptr, int from = 0, int to = 0);
+
+// Pages handed over one after another, so that a long document never sits
+// whole in memory: a stream calls the visitor for each page in order and
+// stops when it returns false.
+using PageVisitor = std::function<bool(const ReportPage &page)>;
+using PageStream = std::function<void(const PageVisitor &each)>;
+// The pages of `pages` to a PDF file, each on paper of its own size.
+bool WritePdf(const QString &title, const PageStream &pages, const QString &path, QString *error = nullptr);

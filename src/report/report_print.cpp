@@ -10,25 +10,40 @@
 
 bool PrintDocument(const ReportDocument &doc, QPrinter &printer, int from, int to, int copies, QString *error)
 {
+    if (doc.pages.empty()) {
+        if (error)
+            *error = QStringLiteral("Le document n'a aucune page.");
+        return false;
+    }
+    from = std::clamp(from <= 0 ? 1 : from, 1, doc.pageCount());
+    to = std::clamp(to <= 0 ? doc.pageCount() : to, from, doc.pageCount());
+    return PrintDocument(
+        doc.title, doc.page(from),
+        [&](const PageVisitor &each) {
+            for (int n = from; n <= to; ++n)
+                if (!each(doc.page(n)))
+                    return;
+        },
+        printer, copies, error);
+}
+
+bool PrintDocument(const QString &title, const ReportPage &first, const PageStream &pages, QPrinter &printer,
+                   int copies, QString *error)
+{
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    if (doc.pages.empty())
-        return fail(QStringLiteral("Le document n'a aucune page."));
-    from = std::clamp(from <= 0 ? 1 : from, 1, doc.pageCount());
-    to = std::clamp(to <= 0 ? doc.pageCount() : to, from, doc.pageCount());
     copies = std::max(1, copies);
 
-    const ReportPage &first = doc.page(from);
     const bool wide = first.widthMm > first.heightMm;
     const QSizeF portrait = wide ? QSizeF(first.heightMm, first.widthMm) : QSizeF(first.widthMm, first.heightMm);
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
                                       wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                       QPageLayout::Millimeter));
-    printer.setDocName(doc.title);
+    printer.setDocName(title);
     // The range is ours to print; the printer must not cut it again.
     printer.setPrintRange(QPrinter::AllPages);
     int ownCopies = copies;
@@ -43,15 +58,21 @@ bool PrintDocument(const ReportDocument &doc, QPrinter &printer, int from, int t
         return fail(QStringLiteral("L'imprimante « %1 » refuse l'impression.").arg(printer.printerName()));
     const double scale = printer.resolution() / 96.0;
     bool firstPage = true;
-    for (int copy = 0; copy < ownCopies; ++copy) {
-        for (int n = from; n <= to; ++n) {
+    bool interrupted = false;
+    for (int copy = 0; copy < ownCopies && !interrupted; ++copy) {
+        pages([&](const ReportPage &pg) {
             if (!firstPage && !printer.newPage()) {
-                painter.end();
-                return fail(QStringLiteral("L'impression a été interrompue."));
+                interrupted = true;
+                return false;
             }
             firstPage = false;
-            PaintPage(painter, doc.page(n), scale);
-        }
+            PaintPage(painter, pg, scale);
+            return true;
+        });
+    }
+    if (interrupted) {
+        painter.end();
+        return fail(QStringLiteral("L'impression a été interrompue."));
     }
     if (!painter.end())
         return fail(QStringLiteral("L'impression a échoué."));

@@ -14,6 +14,10 @@ class QPrinter;
 bool PrintDocument(const ReportDocument &doc, QPrinter &printer, int from = 0, int to = 0, int copies = 1,
                    QString *error = nullptr);
 
+// The same for pages handed over one after another (`first` sets the paper).
+bool PrintDocument(const QString &title, const ReportPage &first, const PageStream &pages, QPrinter &printer,
+                   int copies = 1, QString *error = nullptr);
+
 // Prints every page once on the system's default printer (a receipt printed
 // without preview). Returns false with `error` set, in French, when there is
 // no printer or the printer refuses the job.

@@ -7,17 +7,24 @@
 #include "catalogue/article.h"
 #include "catalogue/find_art.h"
 #include "catalogue/list_article.h"
+#include "catalogue/list_racc.h"
+#include "catalogue/raccourcis.h"
 #include "db/list_table.h"
 #include "db/table.h"
 #include "global/money_edit.h"
+#include "report/preview.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +158,98 @@ TEST_F(CatalogueFromTheCounter, FamilyArticlePickerSearchAndTicket)
     EXPECT_EQ(grid->model()->index(0, colPU).data().toString(), u"120.00"_s);
     EXPECT_EQ(grid->model()->index(0, colTotal).data().toString(), u"240.00"_s);
     EXPECT_EQ(label("lTot"), u"240.00"_s);
+}
+
+// The preview with its file dialog answered.
+class PdfSavingPreview : public TfrmPreview {
+public:
+    using TfrmPreview::TfrmPreview;
+    QString path;
+
+protected:
+    QString askPdfFileName(const QString &) override { return path; }
+};
+
+TEST_F(CatalogueFromTheCounter, ShortcutThroughThePickerThenBarcodeLabelAsPdf)
+{
+    article(1, "4006381333931", "Café moulu", "100", "19");
+    settings.etiqWidth = M("50");
+    settings.etiqHeight = M("30");
+    ASSERT_TRUE(start());
+    CatalogueServices catalogue{*dm, identity, settings, ini, clock, folders.program, u"Tilo"_s};
+    WireCatalogue(*screen, catalogue);
+    ASSERT_TRUE(screen->menuAction(u"mnRaccourcis"_s)->isEnabled());
+
+    // "Raccourcis": a new Shift+B, its article chosen in the article list
+    QStringList listed;
+    WhenModal(u"frmListRacc"_s, [&](QWidget *w) {
+        auto *list = static_cast<TfrmListRacc *>(w);
+        EXPECT_FALSE(list->findChild<QPushButton *>(u"btnDelete"_s)->isEnabled());
+        WhenModal(u"frmRaccourcis"_s, [](QWidget *r) {
+            WhenModal(u"frmListArticle"_s, [](QWidget *a) {
+                auto *articles = static_cast<TfrmListArticle *>(a);
+                articles->grid()->setCurrentIndex(articles->grid()->model()->index(0, 2));
+                articles->findChild<QPushButton *>(u"btnOK"_s)->click();
+            });
+            r->findChild<QPushButton *>(u"btnNew"_s)->click(); // opens the picker at once
+            r->findChild<QComboBox *>(u"cbCtrl"_s)->setCurrentIndex(1);
+            r->findChild<QComboBox *>(u"cbLetter"_s)->setCurrentIndex(1);
+            r->findChild<QPushButton *>(u"btnSave"_s)->click();
+            static_cast<QDialog *>(r)->accept();
+        });
+        list->findChild<QPushButton *>(u"btnEdit"_s)->click();
+        QAbstractItemModel *m = list->grid()->model();
+        for (int c = kRaccArtColumn; c <= kRaccLetterColumn; ++c)
+            listed << m->index(0, c).data().toString().trimmed();
+        EXPECT_TRUE(list->findChild<QPushButton *>(u"btnDelete"_s)->isEnabled());
+        list->reject();
+    });
+    screen->menuAction(u"mnRaccourcis"_s)->trigger();
+    ASSERT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
+    EXPECT_EQ(listed, (QStringList{u"1"_s, u"Café moulu"_s, u"SHIFT"_s, u"B"_s}));
+    EXPECT_EQ(db.count(u"T_RACCOURCIS WHERE ID_ART=1 AND T_CTRL=1 AND T_LETTER=1"_s), 1);
+
+    // the counter takes the shortcut once the change has reached it
+    auto *code = child<QLineEdit>("edCode_B");
+    QTRY_EXPECT([&] {
+        code->clear();
+        QTest::keyClick(code, Qt::Key_B, Qt::ShiftModifier);
+        return screen->ticketModel().ticket().lineCount() > 0;
+    }());
+    EXPECT_EQ(screen->ticketModel().ticket().lineCount(), 1);
+
+    // "Articles" > "Imprimer ..." > "Etiquette Code barre", saved as PDF from the preview
+    const QString pdf = home.file(u"etiquette.pdf"_s);
+    QString barcode;
+    WhenModal(u"frmListArticle"_s, [&](QWidget *w) {
+        auto *list = static_cast<TfrmListArticle *>(w);
+        list->setPreview([&](const std::function<std::unique_ptr<PagedDocument>()> &generate, QWidget *parent) {
+            PdfSavingPreview preview(ini, parent);
+            preview.path = pdf;
+            preview.setPagedDocument(generate());
+            if (const BarcodeItem *b = preview.pagedDocument()->page(1).barcode(u"bcCode"_s))
+                barcode = b->encoded;
+            preview.findChild<QToolButton *>(u"btnSavePdf"_s)->click();
+        });
+        auto *print = list->findChild<QMenu *>(u"mnPrint"_s);
+        ASSERT_TRUE(print);
+        EXPECT_TRUE(list->findChild<QPushButton *>(u"btnPrint"_s)->isEnabled());
+        for (QAction *a : print->actions())
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        print->actions().at(0)->trigger();
+        list->reject();
+    });
+    screen->menuAction(u"mnArticles"_s)->trigger();
+    EXPECT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
+    EXPECT_EQ(barcode, u"4006381333931"_s);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    ASSERT_TRUE(info.waitForFinished());
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression(u"Pages: +1\\n"_s))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(u"Page size: +14[12](\\.\\d+)? x 85(\\.\\d+)? pts"_s)))
+        << out.toStdString(); // 50 x 30 mm
 }
 
 } // namespace
