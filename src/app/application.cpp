@@ -213,8 +213,8 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     screen.setMenuHandler(QStringLiteral("mnClient"), [&parties, &screen] { OpenCustomerList(parties, &screen); });
     screen.setMenuHandler(QStringLiteral("mnFour"), [&parties, &screen] { OpenSupplierList(parties, &screen); });
     // the ticket and purchase lists, the purchase editor and the line dialogs
-    DocumentServices documents = MakeDocumentServices(dm, identity, settings, ini, clock, services.workingYear,
-                                                      catalogue, parties);
+    DocumentServices documents =
+        MakeDocumentServices(dm, identity, settings, ini, clock, services.workingYear, catalogue, parties);
     WireDocuments(screen, documents);
     // vendors and their rights
     WireUsers(screen);

@@ -27,7 +27,7 @@ DocumentServices MakeDocumentServices(TDM &dm, const Identity &identity, TiloSet
                                       const ServerClock &clock, int businessYear, CatalogueServices &catalogue,
                                       PartiesServices &parties)
 {
-    DocumentServices s{dm, identity, settings, ini, clock, businessYear};
+    DocumentServices s(dm, identity, settings, ini, clock, businessYear);
     s.pickDate = [](const QDate &start, QWidget *parent) { return PickDate(start, parent); };
     s.pickCustomer = [&parties](QWidget *parent, int preset) { return party(PickCustomer(parties, parent, preset)); };
     s.pickSupplier = [&parties](QWidget *parent) { return party(PickSupplier(parties, parent)); };

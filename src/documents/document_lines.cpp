@@ -51,8 +51,8 @@ void PurchaseTotalStep(fb::Connection &db, int idFact)
 
 void TicketPaymentStep(fb::Connection &db, int idFact)
 {
-    auto st = db.prepare(
-        QStringLiteral("UPDATE FENT_CS SET MT_ESP=:TOTAL - COALESCE(MT_CHQ, 0) WHERE ID_FACT=:ID_FACT"));
+    auto st =
+        db.prepare(QStringLiteral("UPDATE FENT_CS SET MT_ESP=:TOTAL - COALESCE(MT_CHQ, 0) WHERE ID_FACT=:ID_FACT"));
     st->setMoney(QStringLiteral("TOTAL"), DocumentLinesTotal(db, QStringLiteral("FDET_CS"), idFact))
         .setInt(QStringLiteral("ID_FACT"), idFact);
     st->execute();
@@ -65,9 +65,10 @@ DocumentLines::DocumentLines(TDM &dm, DocumentContext context) : dm_(dm), contex
 
 int DocumentLines::nextNumber()
 {
-    const auto last = dm_.connection().value<qint64>(QStringLiteral("SELECT MAX(NUM) AS LAST_NUM FROM ") +
-                                                         context_.detailTable + QStringLiteral(" WHERE ID_FACT=:ID_FACT"),
-                                                     {{QStringLiteral("ID_FACT"), context_.idFact}});
+    const auto last =
+        dm_.connection().value<qint64>(QStringLiteral("SELECT MAX(NUM) AS LAST_NUM FROM ") + context_.detailTable +
+                                           QStringLiteral(" WHERE ID_FACT=:ID_FACT"),
+                                       {{QStringLiteral("ID_FACT"), context_.idFact}});
     return last ? int(*last) + 1 : 1;
 }
 
@@ -123,8 +124,7 @@ bool DocumentLines::remove(int num)
     return dm_.CommitOrRestore(work);
 }
 
-QuantityCheck CheckLineQuantity(bool isSale, const QString &caption, Money stock, Money oldQuantity,
-                                Money newQuantity)
+QuantityCheck CheckLineQuantity(bool isSale, const QString &caption, Money stock, Money oldQuantity, Money newQuantity)
 {
     if (newQuantity <= Money()) {
         ShowMessageWindow(QStringLiteral("La Valeur de la quantité est incorrecte !"), mkWarning, mbOKOnly);
@@ -146,10 +146,9 @@ bool ConfirmNewLine(bool isSale, int idArt, const QString &desig, Money stock, b
                                                 "Voulez-vous, tout de même, facturer ?"),
                           mkConfirmation, mbYesNo) != mrYes)
         return false;
-    if (alreadyOnDocument &&
-        ShowMessageWindow(head + QStringLiteral("L'article est dèjà ajouté à la facture !\r\r"
-                                                "Voulez-vous le facturer une seconde fois ?"),
-                          mkConfirmation, mbYesNo) != mrYes)
+    if (alreadyOnDocument && ShowMessageWindow(head + QStringLiteral("L'article est dèjà ajouté à la facture !\r\r"
+                                                                     "Voulez-vous le facturer une seconde fois ?"),
+                                               mkConfirmation, mbYesNo) != mrYes)
         return false;
     return true;
 }

@@ -23,10 +23,10 @@ using HeaderStep = std::function<void(fb::Connection &db, int idFact)>;
 
 // What the calling editor hands to both dialogs.
 struct DocumentContext {
-    QChar kind = u'V';    // "V" sales ticket, "H" purchase
-    QString detailTable;  // FDET_CS, FDET_H
+    QChar kind = u'V';   // "V" sales ticket, "H" purchase
+    QString detailTable; // FDET_CS, FDET_H
     int idFact = -1;
-    QString partyName;    // for display
+    QString partyName; // for display
     HeaderStep headerStep;
 
     bool isSale() const { return kind == u'V'; }
@@ -85,8 +85,7 @@ inline const QString kLineGoneMessage =
 // ("La Valeur de la quantité est incorrecte !"); on a sales ticket a stock
 // below the increase asks whether to invoice all the same.
 enum class QuantityCheck { Ok, BadQuantity, StockDeclined };
-QuantityCheck CheckLineQuantity(bool isSale, const QString &caption, Money stock, Money oldQuantity,
-                                Money newQuantity);
+QuantityCheck CheckLineQuantity(bool isSale, const QString &caption, Money stock, Money oldQuantity, Money newQuantity);
 // The chooser's questions before a new line: a sales article with less than
 // 1 in stock, an article already on the document. False when declined.
 bool ConfirmNewLine(bool isSale, int idArt, const QString &desig, Money stock, bool alreadyOnDocument);

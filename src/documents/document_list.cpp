@@ -87,9 +87,9 @@ DocumentList::~DocumentList() = default;
 
 QString DocumentList::select() const
 {
-    const QString fields = kind_.code == u'V'
-                               ? S(u"ID_FACT, DFACT, HFACT, ID_CLIENT, NO_CHQ, MT_CHQ, MT_ESP, (MT_CHQ + MT_ESP) AS TOT")
-                               : S(u"ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MTHT");
+    const QString fields =
+        kind_.code == u'V' ? S(u"ID_FACT, DFACT, HFACT, ID_CLIENT, NO_CHQ, MT_CHQ, MT_ESP, (MT_CHQ + MT_ESP) AS TOT")
+                           : S(u"ID_FACT, NOFACT, DFACT, HFACT, ID_FOUR, MTHT");
     return S(u"SELECT ") + fields + S(u" FROM ") + kind_.table + S(u" WHERE ") + where();
 }
 

@@ -19,15 +19,15 @@
 
 // The values that set the ticket list apart from the purchase list.
 struct DocumentListKind {
-    QChar code;             // "V" tickets, "H" purchases
-    QString table;          // FENT_CS, FENT_H
-    QString amount;         // SQL of a document's amount
-    QString amountField;    // its column in the list (TOT, MTHT)
-    QString partyColumn;    // ID_CLIENT (text), ID_FOUR (number)
-    bool partyIsText;       // bind the party as text
-    QString numberColumn;   // what the "Chercher" box matches: ID_FACT, NOFACT
-    QString partyNames;     // "SELECT ID_CLIENT,  NOM FROM FCL"
-    QString countSuffix;    // " Tickets", " Factures"
+    QChar code;           // "V" tickets, "H" purchases
+    QString table;        // FENT_CS, FENT_H
+    QString amount;       // SQL of a document's amount
+    QString amountField;  // its column in the list (TOT, MTHT)
+    QString partyColumn;  // ID_CLIENT (text), ID_FOUR (number)
+    bool partyIsText;     // bind the party as text
+    QString numberColumn; // what the "Chercher" box matches: ID_FACT, NOFACT
+    QString partyNames;   // "SELECT ID_CLIENT,  NOM FROM FCL"
+    QString countSuffix;  // " Tickets", " Factures"
     std::vector<ListColumn> columns;
 
     static const DocumentListKind &tickets();
@@ -40,8 +40,8 @@ struct DocumentListState {
     QDate to;
     int party = -1; // -1: any party
     QString partyName;
-    Money minimum; // applied only when above 0
-    Money maximum; // applied only when above 0
+    Money minimum;         // applied only when above 0
+    Money maximum;         // applied only when above 0
     bool filtered = false; // party and amounts in force ("Annuler le filtre" drops them, keeps them stored)
     QString sortField = QStringLiteral("ID_FACT");
     bool descending = true;

@@ -25,6 +25,12 @@ struct DocumentParty {
 };
 
 struct DocumentServices {
+    DocumentServices(TDM &dm_, const Identity &identity_, TiloSettings &settings_, IniFile &ini_,
+                     const ServerClock &clock_, int businessYear_)
+        : dm(dm_), identity(identity_), settings(settings_), ini(ini_), clock(clock_), businessYear(businessYear_)
+    {
+    }
+
     TDM &dm;
     const Identity &identity;
     TiloSettings &settings;

@@ -14,8 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmFilterFact::TfrmFilterFact(DocumentServices &services, QChar kind, const DocumentListState &state,
-                               QWidget *parent)
+TfrmFilterFact::TfrmFilterFact(DocumentServices &services, QChar kind, const DocumentListState &state, QWidget *parent)
     : QDialog(parent), s_(services), kind_(kind), state_(state)
 {
     setObjectName(QStringLiteral("frmFilterFact"));
@@ -108,8 +107,11 @@ TfrmFilterFact::TfrmFilterFact(DocumentServices &services, QChar kind, const Doc
     }
     edDateD_->setText(FormatDate(state_.from));
     edDateF_->setText(FormatDate(state_.to));
-    edMtMin_->setValue(state_.minimum);
-    edMtMax_->setValue(state_.maximum);
+    // a bound of 0 (none) shows empty, ready to be typed
+    if (state_.minimum != Money())
+        edMtMin_->setValue(state_.minimum);
+    if (state_.maximum != Money())
+        edMtMax_->setValue(state_.maximum);
 }
 
 bool TfrmFilterFact::eventFilter(QObject *watched, QEvent *event)

@@ -17,8 +17,8 @@ void grey(QLabel *label, QLineEdit *field, bool enabled)
 {
     field->setEnabled(enabled);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, enabled ? label->parentWidget()->palette().color(QPalette::WindowText)
-                                             : FromTColor(kGreyed));
+    p.setColor(QPalette::WindowText,
+               enabled ? label->parentWidget()->palette().color(QPalette::WindowText) : FromTColor(kGreyed));
     label->setPalette(p);
 }
 
@@ -51,7 +51,8 @@ TfrmFindFact::TfrmFindFact(const QString &title, QWidget *parent) : QDialog(pare
     auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnAnnuler"));
+    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnAnnuler"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     root->addWidget(buttons);

@@ -102,18 +102,23 @@ void TFrmHA::build()
         return a;
     };
     QMenu *mFact = bar->addMenu(QStringLiteral("&Facture"));
-    add(mFact, u"mnNouveau", u"Nouvelle facture", [this] { newInvoice(); }, QKeySequence(Qt::Key_F7));
+    add(
+        mFact, u"mnNouveau", u"Nouvelle facture", [this] { newInvoice(); }, QKeySequence(Qt::Key_F7));
     add(mFact, u"mnModifier", u"Modifier l'achat", [this] { modifyInvoice(); });
     add(mFact, u"mnSupprimer", u"Supprimer l'achat", [this] { deleteInvoice(); });
-    add(mFact, u"mnEnregistrer", u"Enregistrer", [this] { save(); }, QKeySequence(Qt::Key_F8));
-    add(mFact, u"mnAnnuler", u"Annuler les modifications", [this] { cancelEdits(); }, QKeySequence(Qt::Key_F9));
+    add(
+        mFact, u"mnEnregistrer", u"Enregistrer", [this] { save(); }, QKeySequence(Qt::Key_F8));
+    add(
+        mFact, u"mnAnnuler", u"Annuler les modifications", [this] { cancelEdits(); }, QKeySequence(Qt::Key_F9));
     add(mFact, u"mnChercher", u"Chercher un achat", [this] { findInvoice(); });
     mFact->addSeparator();
-    add(mFact, u"mnFermer", u"&Fermer", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::Key_F4));
+    add(
+        mFact, u"mnFermer", u"&Fermer", [this] { close(); }, QKeySequence(Qt::CTRL | Qt::Key_F4));
     QMenu *mLines = bar->addMenu(QStringLiteral("&Lignes"));
     add(mLines, u"mnAjouterLigne", u"Ajouter un article", [this] { addLine(); });
     add(mLines, u"mnModifLigne", u"Modifier la ligne", [this] { modifyLine(); });
-    add(mLines, u"mnSupprLigne", u"Supprimer une &ligne", [this] { deleteLine(); },
+    add(
+        mLines, u"mnSupprLigne", u"Supprimer une &ligne", [this] { deleteLine(); },
         QKeySequence(Qt::CTRL | Qt::Key_Delete));
     QMenu *mOther = bar->addMenu(QStringLiteral("&Divers"));
     add(mOther, u"mnFournisseur", u"Fournisseur", [this] {
@@ -126,8 +131,8 @@ void TFrmHA::build()
         const char16_t *name, *caption, *action;
     } buttons[] = {
         {u"btnNouveau", u"Nouvelle facture", u"mnNouveau"},  {u"btnModifier", u"Modifier", u"mnModifier"},
-        {u"btnSupprimer", u"Supprimer", u"mnSupprimer"},    {u"btnEnregistrer", u"Enregistrer", u"mnEnregistrer"},
-        {u"btnAnnuler", u"Annuler", u"mnAnnuler"},          {u"btnChercher", u"Chercher", u"mnChercher"},
+        {u"btnSupprimer", u"Supprimer", u"mnSupprimer"},     {u"btnEnregistrer", u"Enregistrer", u"mnEnregistrer"},
+        {u"btnAnnuler", u"Annuler", u"mnAnnuler"},           {u"btnChercher", u"Chercher", u"mnChercher"},
         {u"btnAjouterLigne", u"Ajouter", u"mnAjouterLigne"}, {u"btnFournis", u"Fournis.", u"mnFournisseur"},
     };
     for (const auto &b : buttons) {
@@ -170,8 +175,8 @@ void TFrmHA::build()
     lNomFour_->setObjectName(QStringLiteral("lNomFour"));
     cbMP_ = new QComboBox(this);
     cbMP_->setObjectName(QStringLiteral("cbMP"));
-    cbMP_->addItems({QStringLiteral("Espèce"), QStringLiteral("Chèque"), QStringLiteral("Terme"),
-                     QStringLiteral("Virement")});
+    cbMP_->addItems(
+        {QStringLiteral("Espèce"), QStringLiteral("Chèque"), QStringLiteral("Terme"), QStringLiteral("Virement")});
     cbMP_->installEventFilter(this);
     connect(cbMP_, &QComboBox::currentIndexChanged, this, [this](int mp) { setPaymentMode(mp); });
     btnDFact_ = button(this, u"btnDFact", u"...");
@@ -365,9 +370,9 @@ void TFrmHA::setMode(QChar mode)
         b->setEnabled(editing);
     setPaymentMode(cbMP_->currentIndex());
     const std::pair<const char16_t *, bool> states[] = {
-        {u"mnNouveau", browse},        {u"mnModifier", shown},        {u"mnSupprimer", shown},
-        {u"mnEnregistrer", editing},   {u"mnAnnuler", editing},       {u"mnChercher", browse},
-        {u"mnAjouterLigne", shown},    {u"mnModifLigne", hasLines},   {u"mnSupprLigne", hasLines},
+        {u"mnNouveau", browse},      {u"mnModifier", shown},      {u"mnSupprimer", shown},
+        {u"mnEnregistrer", editing}, {u"mnAnnuler", editing},     {u"mnChercher", browse},
+        {u"mnAjouterLigne", shown},  {u"mnModifLigne", hasLines}, {u"mnSupprLigne", hasLines},
     };
     for (const auto &[name, on] : states)
         if (QAction *a = findChild<QAction *>(QString::fromUtf16(name)))

@@ -212,9 +212,9 @@ void DocumentListWindow::search(const QString &text)
 
 void DocumentListWindow::editCurrent()
 {
-    const qint64 id = currentIdFact();
-    if (id < 0 || !canEdit())
+    if (!canEdit())
         return;
+    qint64 id = currentIdFact();
     if (openEditor(id))
         requery(nullptr, id);
 }
@@ -294,15 +294,14 @@ void DocumentListWindow::done(int r)
 // ---- tickets ------------------------------------------------------------------------------
 
 TfrmListFact::TfrmListFact(DocumentServices &services, QWidget *parent)
-    : DocumentListWindow(services, DocumentListKind::tickets(), InitialTicketListState(services.clock.today()),
-                         parent)
+    : DocumentListWindow(services, DocumentListKind::tickets(), InitialTicketListState(services.clock.today()), parent)
 {
     setObjectName(QStringLiteral("frmListFact"));
     setWindowTitle(QStringLiteral("Listing des Tickets"));
     build(QStringLiteral("Mise à jour Facture"));
 }
 
-bool TfrmListFact::openEditor(qint64 idFact)
+bool TfrmListFact::openEditor(qint64 &idFact)
 {
     return s_.editTicket && s_.editTicket(this, int(idFact));
 }

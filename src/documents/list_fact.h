@@ -39,8 +39,10 @@ public:
 protected:
     DocumentListWindow(DocumentServices &services, const DocumentListKind &kind, DocumentListState initial,
                        QWidget *parent);
-    // Opens the editor on a document: true when it wrote something.
-    virtual bool openEditor(qint64 idFact) = 0;
+    // Opens the editor on a document (-1: an empty list, the editor starts
+    // empty): true when it wrote something; `idFact` then names the document
+    // the list returns to.
+    virtual bool openEditor(qint64 &idFact) = 0;
     virtual bool canEdit() const = 0;
     virtual bool canPrint() const = 0;
     virtual void print() {}
@@ -75,7 +77,7 @@ public:
     explicit TfrmListFact(DocumentServices &services, QWidget *parent = nullptr);
 
 protected:
-    bool openEditor(qint64 idFact) override;
+    bool openEditor(qint64 &idFact) override;
     bool canEdit() const override;
     bool canPrint() const override;
     void print() override;

@@ -12,9 +12,11 @@ TfrmListHA::TfrmListHA(DocumentServices &services, QWidget *parent)
     build(QStringLiteral("Mise à jour Achat"));
 }
 
-bool TfrmListHA::openEditor(qint64 idFact)
+bool TfrmListHA::openEditor(qint64 &idFact)
 {
     TFrmHA editor(s_, int(idFact), this);
     editor.exec();
+    if (editor.currentId() >= 0)
+        idFact = editor.currentId();
     return editor.wrote();
 }

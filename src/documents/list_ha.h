@@ -10,7 +10,7 @@ public:
     explicit TfrmListHA(DocumentServices &services, QWidget *parent = nullptr);
 
 protected:
-    bool openEditor(qint64 idFact) override;
+    bool openEditor(qint64 &idFact) override;
     bool canEdit() const override { return true; }
     bool canPrint() const override { return false; }
 };

@@ -35,8 +35,8 @@ PurchaseInvoices::PurchaseInvoices(TDM &dm, const ServerClock &clock, int busine
 void PurchaseInvoices::ensureNumberGenerator()
 {
     fb::Connection &db = dm_.connection();
-    const auto found = db.value<qint64>(
-        S(u"SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :NAME"), {{S(u"NAME"), kPurchaseNumberGenerator}});
+    const auto found = db.value<qint64>(S(u"SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :NAME"),
+                                        {{S(u"NAME"), kPurchaseNumberGenerator}});
     db.commit();
     if (found.value_or(0) > 0)
         return;
@@ -53,7 +53,8 @@ QString PurchaseInvoices::proposeNumber()
     qint64 n = *db.value<qint64>(S(u"SELECT GEN_ID(") + kPurchaseNumberGenerator + S(u", 1) FROM RDB$DATABASE"));
     const qint64 floor = dm_.NextDocumentNumber(S(u"FENT_H"));
     if (n < floor)
-        n = *db.value<qint64>(S(u"SELECT GEN_ID(") + kPurchaseNumberGenerator + S(u", :STEP) FROM RDB$DATABASE"),
+        n = *db.value<qint64>(S(u"SELECT GEN_ID(") + kPurchaseNumberGenerator +
+                                  S(u", CAST(:STEP AS BIGINT)) FROM RDB$DATABASE"),
                               {{S(u"STEP"), floor - n}});
     db.commit();
     return padded(QString::number(n));
@@ -209,7 +210,8 @@ bool PurchaseInvoices::remove(int idFact)
         return false;
     fb::Connection &db = dm_.connection();
     fb::UnitOfWork work(db);
-    for (const char16_t *sql : {u"DELETE FROM FDET_H WHERE ID_FACT=:ID_FACT", u"DELETE FROM FENT_H WHERE ID_FACT=:ID_FACT"}) {
+    for (const char16_t *sql :
+         {u"DELETE FROM FDET_H WHERE ID_FACT=:ID_FACT", u"DELETE FROM FENT_H WHERE ID_FACT=:ID_FACT"}) {
         auto st = db.prepare(S(sql));
         st->setInt(S(u"ID_FACT"), idFact);
         st->execute();
