@@ -55,10 +55,25 @@ void ArticleChooserModel::setRows(ListModel *source)
     rows_ = source;
     keys_.clear();
     setSourceModel(source);
+    ids_.clear();
+    if (rows_)
+        for (int r = 0; r < rows_->query().rowCount(); ++r)
+            ids_.push_back(rows_->query().integer(r, ColId));
     buildKeys();
     invalidateFilter();
-    if (sortColumn_ >= 0)
-        sort(sortColumn_, order_);
+    sortRows();
+}
+
+void ArticleChooserModel::sortRows()
+{
+    sortText_.clear();
+    if (rows_ && (sortColumn_ == ColCode || sortColumn_ == ColDesig)) {
+        const ListQuery &q = rows_->query();
+        sortText_.reserve(size_t(q.rowCount()));
+        for (int r = 0; r < q.rowCount(); ++r)
+            sortText_.push_back(q.text(r, sortColumn_));
+    }
+    sort(sortColumn_, order_);
 }
 
 void ArticleChooserModel::buildKeys()
@@ -113,7 +128,7 @@ void ArticleChooserModel::clickTitle(int column)
         return;
     order_ = column == sortColumn_ && order_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortColumn_ = column;
-    sort(sortColumn_, order_);
+    sortRows();
 }
 
 int ArticleChooserModel::idArt(int row) const
@@ -130,11 +145,20 @@ bool ArticleChooserModel::filterAcceptsRow(int sourceRow, const QModelIndex &) c
 
 bool ArticleChooserModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const ListQuery &q = rows_->query();
+    // the order of the server's binary collation, then the article's number
+    const size_t l = size_t(left.row()), r = size_t(right.row());
     const int c = left.column();
-    if (c == ColStock || c == ColPrice)
-        return q.money(left.row(), c) < q.money(right.row(), c);
-    return q.text(left.row(), c).compare(q.text(right.row(), c), Qt::CaseInsensitive) < 0;
+    int cmp = 0;
+    if (c == ColStock || c == ColPrice) {
+        const ListQuery &q = rows_->query();
+        const Money a = q.money(left.row(), c), b = q.money(right.row(), c);
+        cmp = a < b ? -1 : (b < a ? 1 : 0);
+    } else if (l < sortText_.size() && r < sortText_.size()) {
+        cmp = sortText_[l].compare(sortText_[r]);
+    }
+    if (cmp != 0)
+        return cmp < 0;
+    return l < ids_.size() && r < ids_.size() && ids_[l] < ids_[r];
 }
 
 QVariant ArticleChooserModel::data(const QModelIndex &index, int role) const
@@ -271,11 +295,11 @@ QString TfrmAddArt::statusText(int panel) const
 
 void TfrmAddArt::reload(int idArt)
 {
-    // the columns shown and printed only: never the picture
+    // the columns shown and printed only, never the picture; sorted in memory
+    // (a server sort of 30 000 designations costs half a second)
     auto query = std::make_unique<ListQuery>(
         s_.dm.connection(), QStringLiteral("SELECT ID_ART, CODE_B, DESIG, QT_ST, P_VENTE FROM FART"), chooserColumns(),
-        std::vector<ListSortKey>{{QStringLiteral("DESIG"), QStringLiteral("DESIG, ID_ART")}},
-        QStringList{QStringLiteral("ID_ART")});
+        std::vector<ListSortKey>{}, QStringList{QStringLiteral("ID_ART")});
     auto model = std::make_unique<ListModel>(*query);
     model->setBatchSize(1 << 20);
     model->open();

@@ -47,13 +47,16 @@ protected:
 
 private:
     void buildKeys();
+    void sortRows();
 
     ListModel *rows_ = nullptr;
     ChooserField field_ = ChooserField::Designation;
     QString filter_;
-    std::vector<QString> keys_; // the search field of each row, in capitals
+    std::vector<QString> keys_;     // the search field of each row, in capitals
+    std::vector<QString> sortText_; // the text column sorted by, read once per sort
+    std::vector<qint64> ids_;
     QSet<int> onDocument_;
-    int sortColumn_ = -1;
+    int sortColumn_ = ColDesig; // the designation's order until a title is clicked
     Qt::SortOrder order_ = Qt::AscendingOrder;
 };
 
