@@ -132,11 +132,7 @@ void DocumentListWindow::build(const QString &editCaption)
     connect(edChercher_, &QLineEdit::textEdited, this,
             [this](const QString &t) { GuardDb(s_.dm.connection(), [&] { search(t); }); });
 
-    GuardDb(s_.dm.connection(), [this] {
-        model_->open();
-        selectRow(model_->rows().rowCount() > 0 ? 0 : -1);
-        showTotals();
-    });
+    GuardDb(s_.dm.connection(), [this] { requery(nullptr); });
     grid_->setColumnHidden(0, list_.kind().code == u'H');
     grid_->setColumnWidth(0, 90);
     grid_->setColumnWidth(list_.kind().code == u'H' ? 1 : 0, 90);
@@ -184,6 +180,9 @@ void DocumentListWindow::requery(std::unique_ptr<ListQuery> old, qint64 returnTo
     else
         model_->open();
     const int row = returnTo >= 0 ? model_->rowOf(returnTo) : -1;
+    // the first page at once: the view asks for more only as it scrolls
+    if (model_->rows().rowCount() == 0 && model_->canFetchMore({}))
+        model_->fetchMore({});
     selectRow(row >= 0 ? row : (model_->rows().rowCount() > 0 ? 0 : -1));
     showTotals();
 }

@@ -151,6 +151,7 @@ TEST_F(DocumentsEndToEnd, APurchaseThroughTheChooserThenTicketsFilteredByCustome
 
     // "Ventes": the customer 12's tickets of at least 40
     QString before, total, count;
+    int shown = -1;
     WhenShown<TfrmListFact>([&](TfrmListFact &list) {
         before = list.statusText(1);
         EXPECT_FALSE(in<QPushButton>(list, "btnEdit")->isEnabled()) << "no ticket editor yet";
@@ -165,6 +166,7 @@ TEST_F(DocumentsEndToEnd, APurchaseThroughTheChooserThenTicketsFilteredByCustome
         in<QPushButton>(list, "btnFiltrer")->click();
         total = list.totalText();
         count = list.statusText(1);
+        shown = list.model().rowCount();
         screenshot(list, "list_fact");
         list.reject();
     });
@@ -172,6 +174,7 @@ TEST_F(DocumentsEndToEnd, APurchaseThroughTheChooserThenTicketsFilteredByCustome
     EXPECT_EQ(before, u"4 Tickets"_s);
     EXPECT_EQ(total, u"Total : 200.50"_s);
     EXPECT_EQ(count, u"2 Tickets"_s);
+    EXPECT_EQ(shown, 2) << "the grid shows the filtered rows at once";
     EXPECT_TRUE(responder.saw(u"Enregistrer l'achat ?"_s));
     for (const RecordedMessage &m : responder.messages())
         EXPECT_EQ(m.text, u"Enregistrer l'achat ?"_s) << "no other message";
