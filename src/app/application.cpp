@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/catalogue_menu.h"
+#include "app/documents_menu.h"
 #include "app/pricing_menu.h"
 #include "app/settings_menu.h"
 #include "app/splash.h"
@@ -212,6 +213,10 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     PartiesServices parties{dm, identity, settings, ini, folders.program, clock};
     screen.setMenuHandler(QStringLiteral("mnClient"), [&parties, &screen] { OpenCustomerList(parties, &screen); });
     screen.setMenuHandler(QStringLiteral("mnFour"), [&parties, &screen] { OpenSupplierList(parties, &screen); });
+    // the ticket and purchase lists, the purchase editor and the line dialogs
+    DocumentServices documents =
+        MakeDocumentServices(dm, identity, settings, ini, clock, services.workingYear, catalogue, parties);
+    WireDocuments(screen, documents);
     // vendors and their rights
     WireUsers(screen);
     // stock: the movements, the two inventories and the rebuild of the stock quantities

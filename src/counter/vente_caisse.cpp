@@ -19,6 +19,7 @@
 #include "global/regional.h"
 #include "global/version.h"
 #include "global/window_helpers.h"
+#include "platform/external_programs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,11 +33,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -1196,13 +1195,7 @@ void TfrmVente_Caisse::showImageDim()
 
 void TfrmVente_Caisse::startCalculator()
 {
-    // the desktop's calculator stands for "calc.exe"
-    for (const char16_t *name : {u"gnome-calculator", u"kcalc", u"galculator", u"mate-calc", u"xcalc"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromUtf16(name));
-        if (!path.isEmpty() && QProcess::startDetached(path, {}))
-            return;
-    }
-    ShowMessageWindow(QStringLiteral("Le fichier : 'Calc.exe' est introuvable."), mkError, mbOKOnly);
+    StartCalculator();
 }
 
 OpenTickets TfrmVente_Caisse::openTickets() const

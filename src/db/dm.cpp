@@ -321,19 +321,25 @@ void TDM::runUpgradeSteps()
 // statements and the rebuild read the lines of one article the same way.
 void TDM::EnsureLookupIndices()
 {
+    // the ticket list shows the newest first: its first page reads this index in order
+    static const char16_t *const kTicketsNewestFirst = u"FENT_CS_IDX_DESC";
     static const struct {
         const char16_t *index, *table, *column;
     } kLookupIndices[] = {
-        {u"CODE_B_IDX1", u"CODE_B", u"CODE_B"},   {u"T_OTHER_PRICE_IDX1", u"T_OTHER_PRICE", u"ID_ART"},
-        {u"T_PROMO_IDX1", u"T_PROMO", u"ID_ART"}, {u"FDET_H_IDX1", u"FDET_H", u"ID_ART"},
-        {u"MVT_STK_IDX1", u"MVT_STK", u"ID_ART"}, {u"T_STK_INIT_IDX1", u"T_STK_INIT", u"ID_ART"}};
+        {u"CODE_B_IDX1", u"CODE_B", u"CODE_B"},       {u"T_OTHER_PRICE_IDX1", u"T_OTHER_PRICE", u"ID_ART"},
+        {u"T_PROMO_IDX1", u"T_PROMO", u"ID_ART"},     {u"FDET_H_IDX1", u"FDET_H", u"ID_ART"},
+        {u"MVT_STK_IDX1", u"MVT_STK", u"ID_ART"},     {u"T_STK_INIT_IDX1", u"T_STK_INIT", u"ID_ART"},
+        {kTicketsNewestFirst, u"FENT_CS", u"ID_FACT"}};
     for (const auto &i : kLookupIndices) {
         const QString index = QString::fromUtf16(i.index), table = QString::fromUtf16(i.table);
         try {
             if (indexExists(index) || !relationExists(table))
                 continue;
-            MARVEK_.execute(
-                QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, table, QString::fromUtf16(i.column)));
+            MARVEK_.execute(QStringLiteral("CREATE %4INDEX %1 ON %2 (%3)")
+                                .arg(index, table, QString::fromUtf16(i.column),
+                                     QStringView(i.index) == QStringView(kTicketsNewestFirst)
+                                         ? QStringLiteral("DESCENDING ")
+                                         : QString()));
             MARVEK_.commit();
         } catch (const fb::Error &) {
             MARVEK_.rollback();

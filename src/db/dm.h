@@ -96,7 +96,8 @@ public:
     // In ticket or purchase lines, stock movements, back-office document lines or opening stocks.
     bool ArticleIsUsed(int idArt);
     // Indices on the tables every scan reads (extra barcodes, quantity bands,
-    // promotions), made where an older database lacks them. Never throws: a
+    // promotions) and the ticket list's newest-first order, made where an
+    // older database lacks them. Never throws: a
     // missing index costs speed only.
     void EnsureLookupIndices();
     // The promotions' table (T_PROMO, generator GEN_ID_PROMO) and the

@@ -1,0 +1,309 @@
+// The document windows as a user drives them: the purchase and ticket lists
+// from the sales screen's menu, the purchase editor with its lines through the
+// chooser, the filter and find dialogs and the quantity dialog. With
+// TILO_SCREENSHOT_DIR set, the windows are also saved there as pictures.
+
+#include "app/catalogue_menu.h"
+#include "app/documents_menu.h"
+#include "catalogue/catalogue_services.h"
+#include "counter/till_fixture.h"
+#include "documents/add_art.h"
+#include "documents/filter_fact.h"
+#include "documents/find_fact.h"
+#include "documents/ha.h"
+#include "documents/list_fact.h"
+#include "documents/list_ha.h"
+#include "documents/qte.h"
+#include "documents_fixture.h"
+#include "global/money_edit.h"
+#include "parties/party_services.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTableView>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+void screenshot(QWidget &w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("TILO_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(dir + u'/' + QString::fromUtf8(name) + u".png"_s);
+}
+
+template <class T> T *in(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QString::fromUtf8(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// The chooser's row of an article.
+int rowOfArticle(TfrmAddArt &chooser, int idArt)
+{
+    for (int r = 0; r < chooser.chooser().rowCount(); ++r)
+        if (chooser.chooser().idArt(r) == idArt)
+            return r;
+    return -1;
+}
+
+class DocumentsEndToEnd : public TillTest {
+protected:
+    void wire()
+    {
+        catalogue = std::make_unique<CatalogueServices>(
+            CatalogueServices{*dm, identity, settings, ini, clock, folders.program, u"Tilo"_s});
+        parties =
+            std::make_unique<PartiesServices>(PartiesServices{*dm, identity, settings, ini, folders.program, clock});
+        documents = std::make_unique<DocumentServices>(
+            MakeDocumentServices(*dm, identity, settings, ini, clock, 2026, *catalogue, *parties));
+        documents->pickSupplier = [](QWidget *) { return std::optional(DocumentParty{4, u"SARL Amal"_s}); };
+        documents->pickCustomer = [](QWidget *, int) { return std::optional(DocumentParty{12, u"Karim Haddad"_s}); };
+        WireDocuments(*screen, *documents);
+    }
+    void trigger(const char *entry)
+    {
+        QAction *a = screen->menuAction(QString::fromUtf8(entry));
+        ASSERT_TRUE(a && a->isEnabled()) << entry;
+        a->trigger();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << entry << " left a window open";
+    }
+    // In the chooser: a double click on the article, then quantity and price in TfrmQte.
+    void addThroughChooser(TfrmAddArt &chooser, int idArt, const char *qte, const char *price)
+    {
+        const int row = rowOfArticle(chooser, idArt);
+        ASSERT_GE(row, 0);
+        chooser.grid()->setCurrentIndex(chooser.chooser().index(row, 2));
+        WhenShown<TfrmQte>([=](TfrmQte &q) {
+            in<MoneyEdit>(q, "edQte")->setText(QString::fromUtf8(qte));
+            in<MoneyEdit>(q, "edPU")->setText(QString::fromUtf8(price));
+            screenshot(q, "qte");
+            in<QPushButton>(q, "btnOK")->click();
+            if (q.isVisible())
+                q.reject();
+        });
+        chooser.addLine();
+    }
+    std::unique_ptr<CatalogueServices> catalogue;
+    std::unique_ptr<PartiesServices> parties;
+    std::unique_ptr<DocumentServices> documents;
+};
+
+TEST_F(DocumentsEndToEnd, APurchaseThroughTheChooserThenTicketsFilteredByCustomerAndAmount)
+{
+    article(1, "6130000000017", "Café moulu 250 g", "250");
+    article(2, "6130000000024", "Thé vert", "120");
+    db.exec(u"INSERT INTO FFR (ID_FOUR, NOM) VALUES (4, 'SARL Amal')"_s);
+    db.exec(u"INSERT INTO FCL (ID_CLIENT, NOM) VALUES (12, 'Karim Haddad')"_s);
+    const QDate today = QDate::currentDate();
+    for (const auto &[id, client, esp] :
+         {std::tuple{1, "12", "35"}, {2, "12", "80"}, {3, "7", "90"}, {4, "12", "120.5"}})
+        db.exec(u"INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP) VALUES (%1, '%2', '%3', "
+                "'10:00:00', 0, %4)"_s.arg(id)
+                    .arg(QString::fromUtf8(client), today.toString(u"yyyy-MM-dd"_s), QString::fromUtf8(esp)));
+    ASSERT_TRUE(start(u"MANAGER"_s, QString())) << responder.texts().join(u'|').toStdString();
+    wire();
+    responder.clear();
+
+    // "Achats": from the empty list into the editor, a new invoice, two lines
+    QString listTotal, listCount, listNumber;
+    WhenShown<TfrmListHA>([&](TfrmListHA &list) {
+        WhenShown<TFrmHA>([&](TFrmHA &ha) {
+            in<QPushButton>(ha, "btnNouveau")->click();
+            EXPECT_EQ(ha.mode(), u'I');
+            EXPECT_EQ(in<QLineEdit>(ha, "edNoFact")->text(), u"00001"_s);
+            EXPECT_EQ(in<QComboBox>(ha, "cbMP")->currentText(), u"Terme"_s);
+            EXPECT_FALSE(in<QLineEdit>(ha, "edBNQ")->isEnabled());
+            in<QPushButton>(ha, "btnChoixFour")->click();
+            in<QLineEdit>(ha, "edNoFactFour")->setText(u"FA-118"_s);
+            in<QPushButton>(ha, "btnEnregistrer")->click();
+            ASSERT_EQ(ha.mode(), u'B') << responder.texts().join(u'|').toStdString();
+            WhenShown<TfrmAddArt>([&](TfrmAddArt &chooser) {
+                addThroughChooser(chooser, 1, "10", "180");
+                addThroughChooser(chooser, 2, "5", "95.5");
+                screenshot(chooser, "add_art");
+                EXPECT_EQ(chooser.linesWritten(), 2);
+                chooser.reject();
+            });
+            in<QPushButton>(ha, "btnAjouterLigne")->click();
+            EXPECT_EQ(in<QLabel>(ha, "lTot")->text(), u"2 277.50"_s);
+            EXPECT_EQ(ha.statusText(3), u"2 Articles"_s);
+            screenshot(ha, "ha");
+            ha.close();
+        });
+        in<QPushButton>(list, "btnEdit")->click();
+        listTotal = list.totalText();
+        listCount = list.statusText(1);
+        const QModelIndex current = list.grid()->currentIndex();
+        listNumber = current.isValid() ? list.model().index(current.row(), 1).data().toString() : QString();
+        screenshot(list, "list_ha");
+        list.reject();
+    });
+    trigger("mnAchats");
+    EXPECT_EQ(listTotal, u"Total : 2 277.50"_s);
+    EXPECT_EQ(listCount, u"1 Factures"_s);
+    EXPECT_EQ(listNumber, u"00001"_s);
+    EXPECT_EQ(db.money(u"SELECT QT_ST FROM FART WHERE ID_ART = 1"_s), M("110"));
+    EXPECT_EQ(db.money(u"SELECT QT_ST FROM FART WHERE ID_ART = 2"_s), M("105"));
+    EXPECT_EQ(db.money(u"SELECT MTHT FROM FENT_H"_s), M("2277.5"));
+
+    // "Ventes": the customer 12's tickets of at least 40
+    QString before, total, count;
+    int shown = -1;
+    WhenShown<TfrmListFact>([&](TfrmListFact &list) {
+        before = list.statusText(1);
+        EXPECT_FALSE(in<QPushButton>(list, "btnEdit")->isEnabled()) << "no ticket editor yet";
+        EXPECT_FALSE(in<QPushButton>(list, "btnImprimer")->isEnabled());
+        WhenShown<TfrmFilterFact>([&](TfrmFilterFact &f) {
+            in<QPushButton>(f, "btnClient")->click();
+            EXPECT_EQ(in<QLineEdit>(f, "edNom")->text(), u"Karim Haddad"_s);
+            in<MoneyEdit>(f, "edMtMin")->setText(u"40"_s);
+            screenshot(f, "filter_fact");
+            in<QPushButton>(f, "btnAppliquer")->click();
+        });
+        in<QPushButton>(list, "btnFiltrer")->click();
+        total = list.totalText();
+        count = list.statusText(1);
+        shown = list.model().rowCount();
+        screenshot(list, "list_fact");
+        list.reject();
+    });
+    trigger("mnVentes");
+    EXPECT_EQ(before, u"4 Tickets"_s);
+    EXPECT_EQ(total, u"Total : 200.50"_s);
+    EXPECT_EQ(count, u"2 Tickets"_s);
+    EXPECT_EQ(shown, 2) << "the grid shows the filtered rows at once";
+    EXPECT_TRUE(responder.saw(u"Enregistrer l'achat ?"_s));
+    for (const RecordedMessage &m : responder.messages())
+        EXPECT_EQ(m.text, u"Enregistrer l'achat ?"_s) << "no other message";
+}
+
+class DocumentWindows : public ::testing::Test {
+protected:
+    void SetUp() override { shop.connect(); }
+    DocumentsShop shop;
+};
+
+TEST_F(DocumentWindows, TheListOpensOnAScreenfulAndTheSearchJumpsPastIt)
+{
+    shop.db.exec(u"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                 "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP) VALUES "
+                 "(:I, '1', DATE '2026-03-02', '10:00:00', 0, 1); I = I + 1; END END"_s);
+    TfrmListFact list(*shop.services);
+    list.resize(620, 500);
+    list.show();
+    QTRY_ASSERT(list.model().rows().rowCount() > 0);
+    const int fetched = list.model().rows().rowCount();
+    EXPECT_LE(fetched, 200) << "a screenful and a page";
+    EXPECT_EQ(list.statusText(1), u"3000 Tickets"_s);
+    EXPECT_EQ(list.totalText(), u"Total : 3 000.00"_s);
+    auto *box = in<QLineEdit>(list, "edChercher");
+    box->setFocus();
+    QTest::keyClicks(box, u"12"_s);
+    EXPECT_EQ(list.currentIdFact(), 1299);
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_TRUE(box->hasFocus() || !list.isActiveWindow());
+    EXPECT_LT(list.model().rows().rowCount(), 3000) << "only the rows up to the match";
+    list.reject();
+}
+
+TEST_F(DocumentWindows, TheFilterDialogsPeriodAndBounds)
+{
+    DocumentListState state = InitialTicketListState(QDate(2026, 3, 14));
+    TfrmFilterFact f(*shop.services, u'H', state);
+    f.show();
+    EXPECT_EQ(in<QLabel>(f, "lClient")->text(), u"Fournis.: "_s);
+    auto *min = in<MoneyEdit>(f, "edMtMin");
+    auto *max = in<MoneyEdit>(f, "edMtMax");
+    QApplication::setActiveWindow(&f);
+    min->setFocus();
+    QTRY_ASSERT(min->hasFocus());
+    QTest::keyClicks(min, u"25"_s);
+    EXPECT_EQ(max->text(), u"25"_s) << "the maximum follows while it was 0";
+    max->setFocus();
+    QTRY_ASSERT(max->hasFocus());
+    max->setText(u"90"_s);
+    min->setFocus();
+    QTRY_ASSERT(min->hasFocus());
+    QTest::keyClicks(min, u"1"_s);
+    EXPECT_EQ(max->text(), u"90"_s) << "a maximum already set stays";
+
+    in<QLineEdit>(f, "edDateF")->setText(u"28/02/2026"_s);
+    in<QPushButton>(f, "btnAppliquer")->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(shop.responder.texts(), QStringList{u"La Date de fin période est inférieure à la date de début !"_s});
+    EXPECT_TRUE(in<QLineEdit>(f, "edDateF")->hasFocus() || !f.isActiveWindow());
+    in<QLineEdit>(f, "edDateF")->setText(u"31/03/2026"_s);
+    in<QPushButton>(f, "btnAppliquer")->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.state().to, QDate(2026, 3, 31));
+    EXPECT_EQ(f.state().minimum, M("251"));
+    EXPECT_EQ(f.state().maximum, M("90"));
+    EXPECT_EQ(f.state().party, -1);
+}
+
+TEST_F(DocumentWindows, TheFindDialogsFieldsExcludeEachOther)
+{
+    TfrmFindFact f(u"Chercher une facture d'achat ..."_s);
+    auto *no = in<QLineEdit>(f, "edNo");
+    auto *four = in<QLineEdit>(f, "edNoFour");
+    EXPECT_EQ(no->maxLength(), 6);
+    no->setText(u"00012"_s);
+    EXPECT_FALSE(four->isEnabled());
+    no->clear();
+    EXPECT_TRUE(four->isEnabled());
+    four->setText(u"FA-77"_s);
+    EXPECT_FALSE(no->isEnabled());
+    EXPECT_EQ(f.number(), QString());
+    EXPECT_EQ(f.supplierNumber(), u"FA-77"_s);
+    f.setSecondFieldEnabled(false);
+    EXPECT_FALSE(four->isEnabled());
+    EXPECT_TRUE(no->isEnabled());
+    no->setText(u"3"_s);
+    EXPECT_FALSE(four->isEnabled());
+    EXPECT_EQ(f.supplierNumber(), QString());
+}
+
+TEST_F(DocumentWindows, TheQuantityDialogsCalculatorAndRefusal)
+{
+    shop.article(1, "6130000000017", "Café moulu 250 g", "250", "3");
+    shop.ticket(1, QDate(2026, 3, 2), u"0"_s, "0");
+    QteRequest r;
+    r.idArt = 1;
+    r.stock = M("3");
+    r.quantity = M("1");
+    r.unitPrice = M("250");
+    r.caption = u"Café moulu 250 g"_s;
+    TfrmQte q(*shop.services, DocumentContext::ticket(1), r);
+    q.show();
+    EXPECT_EQ(in<QLabel>(q, "lTotal")->text(), u"250.00"_s);
+    in<MoneyEdit>(q, "edQte")->setText(u"0.33"_s);
+    in<MoneyEdit>(q, "edPU")->setText(u"250.15"_s);
+    EXPECT_EQ(in<QLabel>(q, "lTotal")->text(), u"82.54"_s) << "82.5495 truncated, not rounded";
+    auto *formula = in<QLineEdit>(q, "edFormule");
+    auto *pass = in<QPushButton>(q, "btnPasser");
+    formula->setText(u"12 *"_s);
+    in<QPushButton>(q, "btnEgal")->click();
+    EXPECT_EQ(in<QLineEdit>(q, "edResultat")->text(), u"Error"_s);
+    EXPECT_FALSE(pass->isEnabled());
+    formula->setText(u"12*3+4"_s);
+    in<QPushButton>(q, "btnEgal")->click();
+    ASSERT_TRUE(pass->isEnabled());
+    pass->click();
+    EXPECT_EQ(in<MoneyEdit>(q, "edPU")->valueOr(Money()), M("40"));
+
+    in<MoneyEdit>(q, "edQte")->setText(u"0"_s);
+    in<QPushButton>(q, "btnOK")->click();
+    EXPECT_TRUE(q.isVisible());
+    EXPECT_EQ(shop.responder.texts(), QStringList{u"La Valeur de la quantité est incorrecte !"_s});
+    EXPECT_EQ(shop.db.count(u"FDET_CS"_s), 0);
+    in<MoneyEdit>(q, "edQte")->setText(u"2"_s);
+    in<QPushButton>(q, "btnOK")->click();
+    EXPECT_FALSE(q.isVisible());
+    EXPECT_EQ(shop.db.count(u"FDET_CS"_s), 1);
+    EXPECT_EQ(shop.db.money(u"SELECT MT_ESP FROM FENT_CS"_s), M("80"));
+}
+
+} // namespace
