@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/catalogue_menu.h"
+#include "app/db_tools.h"
 #include "app/pricing_menu.h"
 #include "app/splash.h"
 #include "app/startup.h"
@@ -229,6 +230,10 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     screen.setMenuHandler(QStringLiteral("mnInvent_Gen"), [&stock, &screen] { OpenGeneralInventory(stock, &screen); });
     screen.setMenuHandler(QStringLiteral("mnInvent_Det"), [&stock, &screen] { OpenDetailedInventory(stock, &screen); });
     screen.setMenuHandler(QStringLiteral("mnUpdQteStk"), [&stock, &screen] { RunStockRebuild(stock, &screen); });
+
+    // the connection dialog, the backup and restore, the SQL console
+    WireDatabaseTools(screen, services);
+    SetStartupConnectionDialog(services);
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches
