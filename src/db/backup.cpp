@@ -13,8 +13,13 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -45,6 +50,44 @@ bool serverCanWrite(const QString &folder)
     const auto p = f.permissions();
     return (p & QFileDevice::WriteOther) || (f.owner() == u"firebird" && (p & QFileDevice::WriteOwner)) ||
            (f.group() == u"firebird" && (p & QFileDevice::WriteGroup));
+}
+
+// Long reads (counting a million rows) run on a thread of their own, on a
+// connection of their own, while the window's events go on.
+void besideEvents(const std::function<void()> &work)
+{
+    std::exception_ptr error;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done)
+            loop.quit();
+    });
+    poll.start();
+    if (!done)
+        loop.exec();
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+fb::ConnectParams paramsFor(const DbConnectionValues &v, const QString &database)
+{
+    fb::ConnectParams p;
+    p.database = database;
+    p.user = v.user;
+    p.password = v.password;
+    return p;
 }
 
 QString megabytes(qint64 bytes)
@@ -149,21 +192,27 @@ QString BackupRestore::serviceManager() const
 
 qint64 BackupRestore::liveRecordCount()
 {
-    fb::Connection &db = dm_.connection();
-    fb::ReadTransaction tr(db);
-    QStringList tables;
-    auto list = tr.prepare(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
-    list->execute();
-    while (list->next())
-        tables << list->getString(0).trimmed();
     qint64 total = 0;
-    for (const QString &t : tables) {
-        auto count = tr.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + quotedName(t));
-        if (count->executeAndFetch())
-            total += count->getInt(0);
-        count->close();
-    }
+    const fb::ConnectParams params = paramsFor(dm_.connectionValues(), dm_.connectionValues().path);
+    besideEvents([&] {
+        fb::Connection db;
+        db.attach(params);
+        fb::ReadTransaction tr(db);
+        QStringList tables;
+        auto list = tr.prepare(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                              "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
+        list->execute();
+        while (list->next())
+            tables << list->getString(0).trimmed();
+        for (const QString &t : tables) {
+            auto count = tr.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + quotedName(t));
+            if (count->executeAndFetch())
+                total += count->getInt(0);
+            count->close();
+        }
+        tr.end();
+        db.detach();
+    });
     return total;
 }
 
@@ -175,6 +224,8 @@ bool BackupRestore::runGbak(const QStringList &arguments, GbakOutput *output, qi
     env.insert(QStringLiteral("ISC_PASSWORD"), dm_.connectionValues().password);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // a backup that ends early makes the utility ask for the next volume: nobody answers
+    p.setStandardInputFile(QProcess::nullDevice());
     QEventLoop loop;
     QByteArray pending;
     auto readLines = [&] {
@@ -261,10 +312,20 @@ QString BackupRestore::backup(const QString &chosenFolder, int year, const QDate
     args << liveFile << partial;
     GbakOutput out;
     QString failure;
-    if (!runGbak(args, &out, total, &failure)) {
-        QFile::remove(partial);
+    // the embedded engine of this process holds its file: the utility opens it once this connection is closed
+    if (!server)
+        dm_.CloseDatabase();
+    const bool ran = runGbak(args, &out, total, &failure);
+    QString reconnectFailure;
+    if (!server && !dm_.Reconnect(&reconnectFailure))
+        failure += (failure.isEmpty() ? QString() : QStringLiteral("\r")) +
+                   QStringLiteral("La base de données n'a pas pu être rouverte : ") + reconnectFailure;
+    if (!ran || !reconnectFailure.isEmpty()) {
+        if (!ran)
+            QFile::remove(partial);
         ShowMessageWindow(failure, mkError, mbOKOnly);
-        return {};
+        if (!ran)
+            return {};
     }
     QString error;
     if (!renameFile(partial, target, &error)) {
@@ -283,10 +344,16 @@ QString BackupRestore::AsideName(const QString &liveFile)
 
 QString BackupRestore::verify(const QString &newFile, const std::map<QString, qint64> &counts)
 {
-    fb::ConnectParams params;
-    params.database = place() == Place::Embedded ? newFile : dm_.connectionValues().serverAddress + u':' + newFile;
-    params.user = dm_.connectionValues().user;
-    params.password = dm_.connectionValues().password;
+    const fb::ConnectParams params =
+        paramsFor(dm_.connectionValues(),
+                  place() == Place::Embedded ? newFile : dm_.connectionValues().serverAddress + u':' + newFile);
+    QString result;
+    besideEvents([&] { result = checkRestored(params, counts); });
+    return result;
+}
+
+QString BackupRestore::checkRestored(const fb::ConnectParams &params, const std::map<QString, qint64> &counts)
+{
     fb::Connection db;
     try {
         db.attach(params);
@@ -373,13 +440,15 @@ QStringList BackupRestore::otherAttachments()
     st->execute();
     QStringList who;
     while (st->next()) {
-        QString where = st->getString(1).trimmed();
+        QStringList where;
+        for (int column : {1, 0})
+            if (const QString w = st->getString(column).trimmed(); !w.isEmpty() && !where.contains(w))
+                where << w;
         if (where.isEmpty())
-            where = st->getString(0).trimmed();
-        if (where.isEmpty())
-            where = QStringLiteral("ce poste");
+            where << QStringLiteral("ce poste");
         const QString program = QFileInfo(st->getString(2).trimmed()).fileName();
-        who << (program.isEmpty() ? where : where + QStringLiteral(" (") + program + u')');
+        const QString place = where.join(QStringLiteral(" / "));
+        who << (program.isEmpty() ? place : place + QStringLiteral(" (") + program + u')');
     }
     return who;
 }

@@ -64,7 +64,9 @@ public:
 
     // Writes the backup into `folder` under BackupFileName(year, today):
     // under a temporary name first, renamed once the utility succeeded. The
-    // path written, or empty (the reason was shown).
+    // path written, or empty (the reason was shown). On a file, this
+    // connection is closed while the utility runs (the embedded engine of
+    // this process holds the file) and opened again after, never creating it.
     QString backup(const QString &folder, int year, const QDate &today);
 
     // A backup restored into a new file beside the database in use and checked.
@@ -99,6 +101,7 @@ private:
     QString fileOnThisMachine(const QString &path) const;
     QString serviceManager() const;
     QString verify(const QString &newFile, const std::map<QString, qint64> &counts);
+    static QString checkRestored(const fb::ConnectParams &params, const std::map<QString, qint64> &counts);
 
     TDM &dm_;
     QString gbak_;

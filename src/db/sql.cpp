@@ -161,6 +161,8 @@ void TfrmSql::btnOpenClick()
         model_->setBatchSize(100);
         grid_->setModel(model_.get());
         model_->open();
+        if (model_->canFetchMore({}))
+            model_->fetchMore({}); // the first rows at once; the rest as the grid scrolls
     });
 }
 

@@ -34,7 +34,8 @@ protected:
                           .purchase = Money(),
                           .stock = M("100"),
                           .pv2 = M("12")});
-        d.exec(QStringLiteral("UPDATE FDOS SET RC='%1'").arg(QString::fromUtf8(rc)));
+        d.exec(QStringLiteral("DELETE FROM FDOS"));
+        d.exec(QStringLiteral("INSERT INTO FDOS (STATUT, RC) VALUES ('TILO', '%1')").arg(QString::fromUtf8(rc)));
         d.exec(
             QStringLiteral("INSERT INTO T_PARAMS (FMT_NO_FACT, FACT_BY_FACT, TMB_NB_DEC, NB_DECIMALS, ENTETE, NO_BON, "
                            "NORD_BON, USE_PACK, USE_MAJ, USE_BON_CAISSE, PRINT_PACK, PRINT_PU, PRINT_DESIG, "

@@ -5,8 +5,8 @@
 #include "db/dm_support.h"
 #include "db/save_restore.h"
 #include "fixtures/waits.h"
-#include "load/load_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -47,7 +47,7 @@ QString script(const TestDir &dir, const QString &name, const QString &body)
     const QString path = dir.file(name);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    f.write((u"#!/bin/sh\n"_s + body + u"\n"_s).toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
@@ -184,7 +184,7 @@ TEST_F(Backups, AnExistingBackupIsReplacedOnlyAfterTheQuestion)
 
     // a folder that cannot be written is told before anything runs
     responder_.clear();
-    EXPECT_EQ(tool.backup(u"/proc/"_s, 2026, QDate(2026, 12, 13)), QString());
+    EXPECT_EQ(tool.backup(out_.file(u"missing"_s), 2026, QDate(2026, 12, 13)), QString());
     ASSERT_EQ(responder_.messages().size(), 1u);
     EXPECT_TRUE(responder_.texts().front().startsWith(u"Impossible d'écrire la sauvegarde"_s));
 }
@@ -310,17 +310,64 @@ TEST_F(Backups, TheWindowInBothRoles)
     EXPECT_EQ(ticketLines(dm_->connection()).lines, 300);
 }
 
+QString serverPassword()
+{
+    const QString pw = qEnvironmentVariable("TILO_TEST_FB_PASSWORD");
+    return pw.isEmpty() ? u"tilotest"_s : pw;
+}
+
+// A Firebird server of this test's own (scripts/firebird-own-server.sh) on a
+// port of this process, so that the shared one is never touched.
+class OwnServer {
+public:
+    OwnServer() : port_(QString::number(24000 + QCoreApplication::applicationPid() % 2000))
+    {
+        ready_ = run(u"start"_s, &error_);
+        QString out;
+        run(u"data"_s, &out);
+        folder_ = out.trimmed();
+    }
+    ~OwnServer() { run(u"clean"_s); }
+    bool ready() const { return ready_; }
+    std::string error() const { return "own Firebird server on " + port_.toStdString() + ": " + error_.toStdString(); }
+    const QString &folder() const { return folder_; }
+    QString host() const { return u"127.0.0.1/"_s + port_; }
+    DbConnectionValues values(const QString &remote) const
+    {
+        DbConnectionValues v;
+        v.protocol = u"firebird-2.5"_s;
+        v.serverAddress = host();
+        v.path = remote;
+        v.password = serverPassword();
+        return v;
+    }
+
+private:
+    bool run(const QString &what, QString *output = nullptr)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(TILO_SOURCE_DIR_FALLBACK "/scripts/firebird-own-server.sh"), {what, port_});
+        const bool finished = p.waitForFinished(60000);
+        if (output)
+            *output = QString::fromLocal8Bit(p.readAll());
+        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QString port_, folder_, error_;
+    bool ready_ = false;
+};
+
 // The same on a server of the test's own, reached on loopback: the utility
 // goes through the server's service manager.
 class ServerBackups : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server_ = new load::OwnServer(24000); }
+    static void SetUpTestSuite() { server_ = new OwnServer(); }
     static void TearDownTestSuite()
     {
         delete server_;
         server_ = nullptr;
     }
-    static inline load::OwnServer *server_ = nullptr;
+    static inline OwnServer *server_ = nullptr;
     ScriptedResponder responder_;
     Identity identity_ = VendorSamia(3);
 };
@@ -348,10 +395,10 @@ TEST_F(ServerBackups, RoundTripThroughTheServiceManager)
     ASSERT_TRUE(tool.prepareRestore(written, &p)) << responder_.texts().join(u'|').toStdString();
     ASSERT_TRUE(tool.swapIn(p)) << responder_.texts().join(u'|').toStdString();
     EXPECT_EQ(ticketLines(dm.connection()), before);
-    EXPECT_EQ(filesHolding(server_->folder(), load::Password().toUtf8()), QStringList());
+    EXPECT_EQ(filesHolding(server_->folder(), serverPassword().toUtf8()), QStringList());
 
     // another workstation on the database: refused, named
-    DirectDb other(v.path, load::Password());
+    DirectDb other(v.path, serverPassword());
     responder_.clear();
     ASSERT_TRUE(tool.prepareRestore(written, &p));
     EXPECT_FALSE(tool.swapIn(p));

@@ -170,6 +170,11 @@ TEST_F(ConnectWindow, ShowsWhatIsInUseAndTestsAndCreatesOnlyWhenAsked)
     EXPECT_EQ(child<QComboBox>(*w, u"cmbServer")->currentIndex(), 1);
     EXPECT_EQ(child<QLineEdit>(*w, u"edAdrIP")->text(), u"10.0.0.9"_s);
     EXPECT_TRUE(child<QLineEdit>(*w, u"edAdrIP")->isEnabled());
+    // the window as it looks, kept in TILO_SCREENSHOT_DIR when set (the README's pictures)
+    if (const QString keep = qEnvironmentVariable("TILO_SCREENSHOT_DIR"); !keep.isEmpty()) {
+        w->show();
+        w->grab().save(keep + u"/connexion.png"_s);
+    }
 
     // "Distant" without an address
     child<QLineEdit>(*w, u"edAdrIP")->setText(u"  "_s);

@@ -81,14 +81,16 @@ TEST_F(Console, OpenRunsOnlyWhatReturnsRowsAndWritesNothing)
     for (int i = 0; i < 450; ++i)
         db().c.execute(u"INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'F%1')"_s.arg(i, 3, 10, QChar(u'0')));
     db().c.commit();
-    ListQuery *q = console.open(u"SELECT ID_FAM, LIBELLE, LIBELLE FROM FFAM ORDER BY LIBELLE;"_s);
-    ASSERT_NE(q, nullptr);
+    ListQuery *q = console.open(u"SELECT ID_FAM, LIBELLE, LIBELLE FROM FFAM ORDER BY 2;"_s);
+    ASSERT_NE(q, nullptr) << responder_.texts().join(u'|').toStdString();
     ListModel model(*q);
     model.setBatchSize(100);
     model.open();
     EXPECT_EQ(model.columnCount(), 3); // the same column twice, each shown
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), u"LIBELLE"_s);
-    EXPECT_LE(model.rowCount(), 100);
+    ASSERT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 100); // what the grid asked for, not the whole result
     EXPECT_TRUE(model.canFetchMore({}));
     EXPECT_EQ(model.index(0, 2).data().toString(), u"F000"_s);
     while (model.canFetchMore({}))
@@ -113,7 +115,7 @@ TEST_F(Console, AFailedRunUndoesWhatItDidSinceItsLastCommit)
         {u"a COMMIT line keeps what came before it",
          u"INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'S1');\nCOMMIT;\n"
          u"INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'S1');\n"
-         u"UPDATE FFAM SET LIBELLE = NULL WHERE LIBELLE='S1';",
+         u"INSERT INTO NO_SUCH_TABLE (X) VALUES (1);",
          1, u"Les instructions 1 à 2 avaient déjà été validées"},
         {u"DDL commits as it runs",
          u"INSERT INTO FFAM (ID_FAM, LIBELLE) VALUES (0, 'S1');\nCREATE TABLE T_CONSOLE (X INTEGER);\n"
@@ -125,7 +127,7 @@ TEST_F(Console, AFailedRunUndoesWhatItDidSinceItsLastCommit)
         db().exec(u"DELETE FROM FFAM"_s);
         responder_.clear();
         SqlConsole console(*dm_);
-        EXPECT_FALSE(console.runScript(QString::fromUtf16(c.script)));
+        EXPECT_FALSE(console.runScript(QString::fromUtf16(c.script))) << families(u"S1"_s);
         ASSERT_EQ(responder_.messages().size(), 1u);
         EXPECT_EQ(responder_.messages()[0].kind, mkError);
         EXPECT_TRUE(responder_.messages()[0].text.contains(QString::fromUtf16(c.says)))
@@ -190,6 +192,13 @@ TEST_F(Console, TheWindowOpensExecutesAndWalksItsHistory)
     ASSERT_EQ(responder_.messages().size(), 1u);
     EXPECT_EQ(responder_.messages()[0].kind, mkError);
     EXPECT_FALSE(w.statusText(2).isEmpty());
+
+    // the window as it looks, kept in TILO_SCREENSHOT_DIR when set (the README's pictures)
+    if (const QString keep = qEnvironmentVariable("TILO_SCREENSHOT_DIR"); !keep.isEmpty()) {
+        w.memo()->setPlainText(u"SELECT ID_FAM, LIBELLE FROM FFAM ORDER BY LIBELLE"_s);
+        open->click();
+        w.grab().save(keep + u"/console-sql.png"_s);
+    }
 }
 
 } // namespace
