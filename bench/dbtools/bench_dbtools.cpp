@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,10 +57,19 @@ double timedMs(const std::function<void()> &f)
 
 void bareGbak(const QStringList &args)
 {
-    QProcess p;
-    p.start(kDefaultGbak, args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        throw std::runtime_error("bare gbak failed: " + p.readAllStandardError().toStdString());
+    // the engine of this process lets the file go a moment after the last detach
+    for (int attempt = 0;; ++attempt) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(kDefaultGbak, args);
+        p.waitForFinished(-1);
+        if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return;
+        const QByteArray out = p.readAll();
+        if (!out.contains("engine instance") || attempt > 50)
+            throw std::runtime_error("bare gbak failed: " + out.toStdString());
+        QThread::msleep(200);
+    }
 }
 
 // The longest gap between two ticks of a 10 ms timer while `f` runs.

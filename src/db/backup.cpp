@@ -315,7 +315,18 @@ QString BackupRestore::backup(const QString &chosenFolder, int year, const QDate
     // the embedded engine of this process holds its file: the utility opens it once this connection is closed
     if (!server)
         dm_.CloseDatabase();
-    const bool ran = runGbak(args, &out, total, &failure);
+    bool ran = runGbak(args, &out, total, &failure);
+    // the engine lets a large file go a moment after the last detach: the utility tries again meanwhile
+    for (int attempt = 0; !ran && !server && attempt < 50 && failure.contains(QStringLiteral("engine instance"));
+         ++attempt) {
+        QEventLoop pause;
+        QTimer::singleShot(200, &pause, &QEventLoop::quit);
+        pause.exec();
+        out = GbakOutput();
+        failure.clear();
+        QFile::remove(partial);
+        ran = runGbak(args, &out, total, &failure);
+    }
     QString reconnectFailure;
     if (!server && !dm_.Reconnect(&reconnectFailure))
         failure += (failure.isEmpty() ? QString() : QStringLiteral("\r")) +

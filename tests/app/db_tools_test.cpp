@@ -97,7 +97,6 @@ TEST_F(DatabaseSwitch, ANewSessionInTheNewShopWithItsPricesAndRights)
 {
     shop(db, "R.C : UN", 0);
     vendor(5, "SAMIA", "BENALI", "Samia", "PW");
-    settings.printTicket = 2; // no receipt printed
     settings.duree = 0;
     ASSERT_TRUE(start(QStringLiteral("SAMIA"), QStringLiteral("PW")));
     WireDatabaseTools(*screen, *services);
