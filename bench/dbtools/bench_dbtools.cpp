@@ -1,7 +1,8 @@
 // Backup, restore and the SQL console on the large shop (1 000 000 ticket
 // lines), each next to its floor in the same run:
-//   - backup: BackupRestore::backup (record count for the bar, the utility
-//     through its environment, the rename) against bare "gbak -b" of the same file;
+//   - backup: BackupRestore::backup (record count for the bar, the backup
+//     through the engine's service manager, the rename) against the bare
+//     service backup of the same file (what "gbak -b -se service_mgr" does);
 //   - restore: prepareRestore + swapIn (restore into a new file, the checks,
 //     the swap and the reconnection) against bare "gbak -c" into a new file;
 //     while each runs, the longest gap between two moves of the bar and the
@@ -19,6 +20,7 @@
 
 #include "db/backup.h"
 #include "db/dm.h"
+#include "db/firebird/services.h"
 #include "db/list_model.h"
 #include "db/sql_console.h"
 #include "global/identity.h"

@@ -1,5 +1,6 @@
 #include "db/backup.h"
 
+#include "db/firebird/services.h"
 #include "global/messages.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -54,7 +56,7 @@ bool serverCanWrite(const QString &folder)
 
 // Long reads (counting a million rows) run on a thread of their own, on a
 // connection of their own, while the window's events go on.
-void besideEvents(const std::function<void()> &work)
+void besideEvents(const std::function<void()> &work, const std::function<void()> &tick = {})
 {
     std::exception_ptr error;
     std::atomic<bool> done = false;
@@ -70,6 +72,8 @@ void besideEvents(const std::function<void()> &work)
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (tick)
+            tick();
         if (done)
             loop.quit();
     });
@@ -77,6 +81,8 @@ void besideEvents(const std::function<void()> &work)
     if (!done)
         loop.exec();
     worker.join();
+    if (tick)
+        tick();
     if (error)
         std::rethrow_exception(error);
 }
@@ -108,7 +114,7 @@ QString BackupFileName(int year, const QDate &today)
 void GbakOutput::feed(const QString &rawLine)
 {
     static const QRegularExpression table(QStringLiteral("(?:writing|restoring) data for table (\\S+)"));
-    static const QRegularExpression records(QStringLiteral("^gbak:\\s*(\\d+) records? (?:written|restored)"));
+    static const QRegularExpression records(QStringLiteral("^(?:gbak:)?\\s*(\\d+) records? (?:written|restored)"));
     const QString line = rawLine.trimmed();
     if (line.isEmpty())
         return;
@@ -265,6 +271,43 @@ bool BackupRestore::runGbak(const QStringList &arguments, GbakOutput *output, qi
     return true;
 }
 
+bool BackupRestore::runServiceBackup(const QString &database, const QString &file, GbakOutput *output, qint64 total,
+                                     QString *failure)
+{
+    const DbConnectionValues v = dm_.connectionValues();
+    std::mutex mutex;
+    QStringList lines;
+    try {
+        besideEvents(
+            [&] {
+                fb::ServiceBackup(QStringLiteral("service_mgr"), v.user, v.password, database, file, 10000,
+                                  [&](const QString &line) {
+                                      std::lock_guard<std::mutex> lock(mutex);
+                                      lines << line;
+                                  });
+            },
+            [&] {
+                QStringList taken;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    taken.swap(lines);
+                }
+                for (const QString &l : taken)
+                    output->feed(l);
+                if (progress_ && !taken.isEmpty())
+                    progress_(std::min(output->recordsSoFar(), total), total);
+            });
+    } catch (const fb::Error &e) {
+        *failure = QStringLiteral("L'utilitaire de sauvegarde a échoué :\r") + e.message();
+        return false;
+    }
+    if (!output->message().isEmpty() && output->hasErrors()) {
+        *failure = QStringLiteral("L'utilitaire de sauvegarde a échoué :\r") + output->message();
+        return false;
+    }
+    return true;
+}
+
 QString BackupRestore::backup(const QString &chosenFolder, int year, const QDate &today)
 {
     if (place() == Place::OtherServer) {
@@ -312,31 +355,14 @@ QString BackupRestore::backup(const QString &chosenFolder, int year, const QDate
     args << liveFile << partial;
     GbakOutput out;
     QString failure;
-    // the embedded engine of this process holds its file: the utility opens it once this connection is closed
-    if (!server)
-        dm_.CloseDatabase();
-    bool ran = runGbak(args, &out, total, &failure);
-    // the engine lets a large file go a moment after the last detach: the utility tries again meanwhile
-    for (int attempt = 0; !ran && !server && attempt < 50 && failure.contains(QStringLiteral("engine instance"));
-         ++attempt) {
-        QEventLoop pause;
-        QTimer::singleShot(200, &pause, &QEventLoop::quit);
-        pause.exec();
-        out = GbakOutput();
-        failure.clear();
+    // a file: the backup runs in the embedded engine of this process, which
+    // holds the file open (another process's utility could not open it)
+    const bool ran =
+        server ? runGbak(args, &out, total, &failure) : runServiceBackup(liveFile, partial, &out, total, &failure);
+    if (!ran) {
         QFile::remove(partial);
-        ran = runGbak(args, &out, total, &failure);
-    }
-    QString reconnectFailure;
-    if (!server && !dm_.Reconnect(&reconnectFailure))
-        failure += (failure.isEmpty() ? QString() : QStringLiteral("\r")) +
-                   QStringLiteral("La base de données n'a pas pu être rouverte : ") + reconnectFailure;
-    if (!ran || !reconnectFailure.isEmpty()) {
-        if (!ran)
-            QFile::remove(partial);
         ShowMessageWindow(failure, mkError, mbOKOnly);
-        if (!ran)
-            return {};
+        return {};
     }
     QString error;
     if (!renameFile(partial, target, &error)) {

@@ -2,7 +2,7 @@
 // Backup and restore of the database in use through the Firebird backup
 // utility, without a window. The utility is started by its absolute path; the
 // user and password reach it through its environment (ISC_USER,
-// ISC_PASSWORD), never on its command line nor in a file. A database on a
+// ISC_PASSWORD) or the service API, never on its command line nor in a file. A database on a
 // server goes through the server's service manager, from the machine that
 // runs the server only.
 //
@@ -38,6 +38,7 @@ public:
     qint64 recordsSoFar() const; // finished tables and the one in progress
     // The utility's own error lines ("gbak: ERROR:..."), else its last lines.
     QString message() const;
+    bool hasErrors() const { return !errors_.isEmpty(); }
 
 private:
     std::map<QString, qint64> counts_;
@@ -64,9 +65,9 @@ public:
 
     // Writes the backup into `folder` under BackupFileName(year, today):
     // under a temporary name first, renamed once the utility succeeded. The
-    // path written, or empty (the reason was shown). On a file, this
-    // connection is closed while the utility runs (the embedded engine of
-    // this process holds the file) and opened again after, never creating it.
+    // path written, or empty (the reason was shown). A file is backed up by
+    // the embedded engine of this process through its service manager (the
+    // engine holds the file: another process's utility could not open it).
     QString backup(const QString &folder, int year, const QDate &today);
 
     // A backup restored into a new file beside the database in use and checked.
@@ -97,6 +98,8 @@ public:
 
 private:
     bool runGbak(const QStringList &arguments, GbakOutput *output, qint64 total, QString *failure);
+    bool runServiceBackup(const QString &database, const QString &file, GbakOutput *output, qint64 total,
+                          QString *failure);
     qint64 liveRecordCount();
     QString fileOnThisMachine(const QString &path) const;
     QString serviceManager() const;

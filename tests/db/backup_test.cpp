@@ -30,12 +30,12 @@ TEST(BackupOutput, RecordCountsByTableAndTheUtilitysErrors)
     for (const char16_t *line :
          {u"gbak:    writing data for table FDET_CS", u"gbak:20000 records written", u"gbak:40000 records written",
           u"gbak:41234 records written", u"gbak:restoring data for table FART", u"gbak:   12 records restored",
-          u"gbak:    writing data for table FFAM", u"gbak:0 records written"})
+          u"    writing data for table FFAM", u"7 records written"})
         out.feed(QString::fromUtf16(line));
     EXPECT_EQ(out.counts().at(u"FDET_CS"_s), 41234);
     EXPECT_EQ(out.counts().at(u"FART"_s), 12);
-    EXPECT_EQ(out.counts().at(u"FFAM"_s), 0);
-    EXPECT_EQ(out.recordsSoFar(), 41246);
+    EXPECT_EQ(out.counts().at(u"FFAM"_s), 7); // as the service manager words it
+    EXPECT_EQ(out.recordsSoFar(), 41253);
     out.feed(u"gbak: ERROR:I/O error during \"open\" operation for file \"/x.fbk\""_s);
     out.feed(u"gbak:Exiting before completion due to errors"_s);
     EXPECT_EQ(out.message(), u"I/O error during \"open\" operation for file \"/x.fbk\""_s);
@@ -155,7 +155,7 @@ TEST_F(Backups, RoundTripOnTheFileKeepsEveryTicketLine)
     QFile calls(log);
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
     const QByteArray called = calls.readAll();
-    EXPECT_EQ(called.count("ENV_OK"), 2);
+    EXPECT_EQ(called.count("ENV_OK"), 1); // the restore; a file is backed up by the engine of this process
     EXPECT_FALSE(called.contains(dm_->connectionValues().password.toUtf8())) << called.toStdString();
     EXPECT_EQ(filesHolding(out_.path(), dm_->connectionValues().password.toUtf8()), QStringList());
     EXPECT_EQ(filesHolding(QDir::tempPath() + u"/tilo"_s, dm_->connectionValues().password.toUtf8()), QStringList());
