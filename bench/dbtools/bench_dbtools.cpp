@@ -124,8 +124,11 @@ int main(int argc, char **argv)
         QDir().mkpath(outFolder);
         QString backupFile;
         for (int r = 0; r < reps; ++r) {
+            // the engine of this process holds the file: the bare backup is its service manager's, called once
+            QFile::remove(outFolder + QStringLiteral("/floor.fbk"));
             backupFloor.push_back(timedMs([&] {
-                bareGbak({QStringLiteral("-b"), live, outFolder + QStringLiteral("/floor.fbk")});
+                fb::ServiceBackup(QStringLiteral("service_mgr"), v.user, v.password, live,
+                                  outFolder + QStringLiteral("/floor.fbk"), 10000, [](const QString &) {});
             }));
             lastTick.start();
             lastBar.start();
@@ -164,6 +167,7 @@ int main(int argc, char **argv)
                 ListModel model(*q);
                 model.setBatchSize(100);
                 model.open();
+                model.fetchMore({}); // as the console's grid does at once
                 for (int row = 0; row < model.rowCount(); ++row)
                     for (int c = 0; c < model.columnCount(); ++c)
                         model.index(row, c).data();
