@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/catalogue_menu.h"
+#include "app/db_tools.h"
 #include "app/documents_menu.h"
 #include "app/pricing_menu.h"
 #include "app/settings_menu.h"
@@ -237,6 +238,10 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     screen.setMenuHandler(QStringLiteral("mnUpdQteStk"), [&stock, &screen] { RunStockRebuild(stock, &screen); });
     // the parameters of this till and the shop's identity, applied to the sales screen at once
     WireSettings(screen);
+
+    // the connection dialog, the backup and restore, the SQL console
+    WireDatabaseTools(screen, services);
+    SetStartupConnectionDialog(services);
 
     const bool connected = dm.ConnectDatabase();
     // the embedded engine takes these signals for itself when it first attaches

@@ -622,7 +622,33 @@ bool TfrmVente_Caisse::startSession()
 {
     if (!session_.logIn())
         return false;
+    return loadSession();
+}
 
+TfrmVente_Caisse::NewSession TfrmVente_Caisse::startNewSession(const QString &before,
+                                                               const std::function<bool()> &change)
+{
+    const QString refusal = OpenTicketsMessage(openTickets(), before);
+    if (!refusal.isEmpty()) {
+        ShowInformation(refusal);
+        focusCode();
+        return NewSession::Refused;
+    }
+    session_.logOff();
+    const bool changed = change();
+    // a new session either way: the vendor logs in again on the database in use
+    held_.forgetAll();
+    if (!session_.logIn() || !loadSession()) {
+        forcedClose_ = true;
+        close();
+        return NewSession::Ended;
+    }
+    recomputeTotals();
+    return changed ? NewSession::Changed : NewSession::Unchanged;
+}
+
+bool TfrmVente_Caisse::loadSession()
+{
     // Every step below that reads the database ends the start-up cleanly when it fails.
     if (!GuardDb(s_.dm.connection(), [&] {
             fb::Connection &db = s_.dm.connection();

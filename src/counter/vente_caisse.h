@@ -85,6 +85,14 @@ public:
     // was shown, the vendor's session closed and the database detached).
     bool startSession();
     bool startFailed() const { return startFailed_; }
+    // A new session on another database (or the database restored): refused,
+    // with the open-tickets message ending in `before`, while a ticket is in
+    // progress or held; else the vendor's session is closed, `change` moves
+    // the data module (false: it stayed where it was), a vendor logs in and
+    // all that the start loaded is loaded again. A refused login ends the
+    // program, as at start-up.
+    enum class NewSession { Refused, Changed, Unchanged, Ended };
+    NewSession startNewSession(const QString &before, const std::function<bool()> &change);
     // Closes as F2 does, without the question: the system asks the program to stop.
     void closeWithoutQuestion();
 
@@ -193,6 +201,7 @@ private:
     void applyTotalStyle();
     void updateVendorLabel();
     void setupEntry();
+    bool loadSession();
     void onDisconnectRequested();
     // The context menu on the screen itself (it is always on the grid).
     void attachScreenMenu(bool attached);

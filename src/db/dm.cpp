@@ -129,11 +129,47 @@ bool TDM::ConnectDatabase()
     return false;
 }
 
+bool TDM::Reconnect(QString *reason)
+{
+    const bool create = createMissing_;
+    createMissing_ = false;
+    CloseDatabase();
+    const bool connected = tryConnect(reason);
+    createMissing_ = create;
+    if (connected)
+        startListening();
+    return connected;
+}
+
+bool TDM::SwitchDatabase(const DbConnectionValues &values, QString *reason)
+{
+    const DbConnectionValues previous = values_;
+    const bool create = createMissing_;
+    createMissing_ = false;
+    CloseDatabase();
+    values_ = values;
+    bool switched = tryConnect(reason);
+    if (!switched) {
+        values_ = previous;
+        QString again;
+        if (!tryConnect(&again))
+            *reason += u'\r' + again;
+    }
+    createMissing_ = create;
+    if (MARVEK_.isAttached())
+        startListening();
+    return switched;
+}
+
 bool TDM::tryConnect(QString *reason)
 {
     databaseJustCreated_ = false;
     const bool local = values_.serverAddress.trimmed().isEmpty();
     if (local && !QFileInfo::exists(values_.path)) {
+        if (!createMissing_) {
+            *reason = QStringLiteral("Le fichier de la base de données est introuvable : ") + values_.path;
+            return false;
+        }
         const QString folder = values_.workDir.isEmpty() ? QFileInfo(values_.path).absolutePath() : values_.workDir;
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             ShowMessageWindow(QStringLiteral("Impossible de créer le dossier : ") + folder + u'\r', mkError, mbOKOnly);

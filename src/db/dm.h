@@ -67,6 +67,16 @@ public:
     // "DISCONNECT". False when not connected in the end: the
     // caller ends the program.
     bool ConnectDatabase();
+    // Leaves the database in use for `values` once that one is attached and
+    // brought up to date; else attaches the previous one again and returns
+    // false with the reason. Never creates a database.
+    bool SwitchDatabase(const DbConnectionValues &values, QString *reason);
+    // Detaches and attaches the database in use again, never creating it, nor
+    // opening the connection dialog. False with the reason.
+    bool Reconnect(QString *reason);
+    // Whether ConnectDatabase creates a missing local database (it does by
+    // default: the first start of an installation).
+    void setCreateMissing(bool create) { createMissing_ = create; }
     // Stops listening and detaches. Never throws.
     void CloseDatabase();
     bool isConnected() const;
@@ -158,6 +168,7 @@ private:
     // run or the attempt has failed: it never outlives one ConnectDatabase.
     bool databaseJustCreated_ = false;
     bool inConnectionDialog_ = false;
+    bool createMissing_ = true;
     QSet<QString> events_;
 };
 

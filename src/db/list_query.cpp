@@ -24,7 +24,7 @@ bool isIdentifier(const QString &name)
 ListQuery::ListQuery(fb::Connection &db, QString select, std::vector<ListColumn> columns,
                      std::vector<ListSortKey> sortKeys, QStringList keyFields)
     : db_(db), select_(std::move(select)), columns_(std::move(columns)), sortKeys_(std::move(sortKeys)),
-      keyFields_(std::move(keyFields)), rows_(std::make_unique<fb::RowSet>())
+      keyFields_(std::move(keyFields)), rows_(std::make_unique<fb::RowSet>()), describedColumns_(columns_.empty())
 {
 }
 
@@ -57,6 +57,11 @@ void ListQuery::ensureStatement()
         sql += QStringLiteral(" ORDER BY ") + sortKeys_[size_t(sortKey_)].orderBy;
     statement_ = tx_->prepare(sql);
     preparedSortKey_ = sortKey_;
+    if (describedColumns_) {
+        columns_.clear();
+        for (int i = 0; i < statement_->columnCount(); ++i)
+            columns_.push_back({statement_->columnName(i), statement_->columnName(i), ListFormat::Text});
+    }
     for (const ListColumn &c : columns_)
         if (statement_->columnIndex(c.field) < 0)
             misuse(QStringLiteral("Colonne %1 absente de la requête de la liste").arg(c.field), sql);
@@ -72,6 +77,11 @@ void ListQuery::bindParameters(fb::Statement &s) const
     for (const auto &[name, value] : parameters_)
         if (names.contains(name))
             s.setValue(name, value);
+}
+
+void ListQuery::prepare()
+{
+    ensureStatement();
 }
 
 void ListQuery::open()
@@ -104,8 +114,9 @@ void ListQuery::mapColumns()
 {
     if (!rowColumn_.empty() || rows_->columnCount() == 0)
         return;
-    for (const ListColumn &c : columns_)
-        rowColumn_.push_back(rows_->columnIndex(c.field));
+    // a SELECT of the console may name two columns alike: its columns go by position
+    for (size_t i = 0; i < columns_.size(); ++i)
+        rowColumn_.push_back(describedColumns_ ? int(i) : rows_->columnIndex(columns_[i].field));
     for (const QString &k : keyFields_)
         keyColumns_.push_back(rows_->columnIndex(k));
 }

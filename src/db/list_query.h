@@ -68,7 +68,8 @@ public:
     // `columns` are shown in that order; `keyFields` name the columns that
     // identify a row (refresh keeps the current row by them). The SELECT has
     // no ORDER BY of its own: the sort keys give it. The first sort key is
-    // the one in use.
+    // the one in use. No columns (the SQL console): every column of the
+    // SELECT, in its order, as text, titled by its name.
     ListQuery(fb::Connection &db, QString select, std::vector<ListColumn> columns,
               std::vector<ListSortKey> sortKeys = {}, QStringList keyFields = {});
     ~ListQuery();
@@ -85,6 +86,11 @@ public:
     // Takes effect at the next open() or refresh().
     void setSortKey(int index);
     int sortKey() const { return sortKey_; }
+
+    // Prepares the SELECT without running it (open() does it when needed).
+    void prepare();
+    // Whether the prepared statement is a plain SELECT.
+    bool returnsRows() const { return statement_ && statement_->returnsRows(); }
 
     // Runs the query from its first row; nothing is fetched yet.
     void open();
@@ -148,4 +154,5 @@ private:
     std::vector<int> rowColumn_; // list column -> column of the rows
     std::vector<int> keyColumns_;
     bool open_ = false;
+    bool describedColumns_ = false; // the columns are the SELECT's own
 };

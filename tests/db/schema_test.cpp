@@ -4,6 +4,8 @@
 #include "fixtures/direct_db.h"
 #include "fixtures/template_db.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -326,6 +328,77 @@ TEST_F(Schema, PrimaryKeysAndIndices)
     EXPECT_EQ(names(u"SELECT LIST(TRIM(rdb$field_name), ',') FROM rdb$index_segments "
                     "WHERE rdb$index_name = 'PK_T_BONUS_1'"_s),
               QStringList{u"ID_BONUS,ID_CLIENT"_s});
+}
+
+// Every table of the shared back-office product as described in
+// shared_tables.txt: its columns in order, each with its domain (or bare
+// type), its own not null, its default, and the table's primary key.
+TEST_F(Schema, SharedTablesHaveTheirColumnsDomainsDefaultsAndKeys)
+{
+    QFile described(QStringLiteral(TILO_SOURCE_DIR_FALLBACK "/tests/db/shared_tables.txt"));
+    ASSERT_TRUE(described.open(QIODevice::ReadOnly | QIODevice::Text));
+    // "TABLE key PK (A, B) [index IDX]" or "TABLE no key", then "    COLUMN TYPE [not null] [default X]"
+    static const QRegularExpression tableLine(
+        QStringLiteral("^(\\w+) (?:no key|key (\\w+) \\(([^)]*)\\)(?: index (\\w+))?)$"));
+    static const QRegularExpression columnLine(
+        QStringLiteral("^\\s+(\\w+) ([\\w(), ]+?)( not null)?(?: default (.+))?$"));
+    std::map<QString, QStringList> expected;
+    QString table;
+    int tables = 0;
+    while (!described.atEnd()) {
+        const QString line = QString::fromUtf8(described.readLine()).chopped(1);
+        if (const auto t = tableLine.match(line); t.hasMatch()) {
+            table = t.captured(1);
+            ++tables;
+            expected[table] << (t.captured(2).isEmpty()
+                                    ? u"no key"_s
+                                    : t.captured(2) + u" ("_s + t.captured(3) + u") "_s +
+                                          (t.captured(4).isEmpty() ? t.captured(2) : t.captured(4)));
+            continue;
+        }
+        const auto c = columnLine.match(line);
+        ASSERT_TRUE(c.hasMatch()) << line.toStdString();
+        QString type = c.captured(2);
+        // a bare type is described by the type itself: its generated domain has no name of ours
+        if (type.contains(u'(') || type == u"Smallint" || type == u"Integer")
+            type = type.toUpper();
+        expected[table] << c.captured(1) + u' ' + type + (c.captured(3).isEmpty() ? QString() : u" not null"_s) +
+                               (c.captured(4).isEmpty() ? QString() : u" default "_s + c.captured(4));
+    }
+    ASSERT_EQ(tables, 63);
+
+    for (const auto &[name, rows] : expected) {
+        QStringList actual;
+        const QStringList keys =
+            names(u"SELECT TRIM(c.rdb$constraint_name) || ' (' || (SELECT LIST(TRIM(s.rdb$field_name), ', ') FROM "
+                  "(SELECT rdb$field_name FROM rdb$index_segments WHERE rdb$index_name = c.rdb$index_name "
+                  "ORDER BY rdb$field_position) s) || ') ' || TRIM(c.rdb$index_name) FROM rdb$relation_constraints c "
+                  "WHERE c.rdb$constraint_type = 'PRIMARY KEY' AND c.rdb$relation_name = '%1'"_s.arg(name));
+        actual << (keys.isEmpty() ? u"no key"_s : keys.join(u'|'));
+        auto st = db_->query(
+            u"SELECT TRIM(rf.rdb$field_name) AS NAME, TRIM(rf.rdb$field_source) AS SRC, f.rdb$field_type AS FTYPE, "
+            "f.rdb$character_length AS LEN, COALESCE(rf.rdb$null_flag, 0) AS NN, rf.rdb$default_source AS DEF "
+            "FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
+            "WHERE rf.rdb$relation_name = '%1' ORDER BY rf.rdb$field_position"_s.arg(name));
+        while (st->next()) {
+            QString type = st->getString(u"SRC"_s);
+            if (type.startsWith(u"RDB$"_s)) {
+                const int t = int(st->getInt(u"FTYPE"_s));
+                const QString len = QString::number(st->getInt(u"LEN"_s));
+                type = t == 7    ? u"SMALLINT"_s
+                       : t == 8  ? u"INTEGER"_s
+                       : t == 14 ? u"CHAR("_s + len + u')'
+                       : t == 37 ? u"VARCHAR("_s + len + u')'
+                                 : QString::number(t);
+            }
+            QString def = st->getString(u"DEF"_s).trimmed();
+            if (def.startsWith(u"DEFAULT"_s, Qt::CaseInsensitive))
+                def = def.mid(7).trimmed();
+            actual << st->getString(u"NAME"_s) + u' ' + type + (st->getInt(u"NN"_s) == 1 ? u" not null"_s : QString()) +
+                          (def.isEmpty() ? QString() : u" default "_s + def);
+        }
+        EXPECT_EQ(actual, rows) << name.toStdString();
+    }
 }
 
 TEST_F(Schema, ProceduresHaveTheirParametersAndResults)

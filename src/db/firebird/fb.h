@@ -326,6 +326,12 @@ public:
 
     const QString &sql() const;
     QStringList parameterNames() const; // distinct, in order of first use
+    // What the server says the statement is: a plain SELECT (rows through a
+    // cursor; a selectable procedure may still write), DDL (committed as it
+    // runs), COMMIT or ROLLBACK.
+    bool returnsRows() const;
+    bool isDdl() const;
+    bool isTransactionEnd() const;
     // False once its attachment is gone (detached, or attached again since).
     bool isValid() const;
 

@@ -73,6 +73,21 @@ const QString &Statement::sql() const
     return d_->sql;
 }
 
+bool Statement::returnsRows() const
+{
+    return d_->type == isc_info_sql_stmt_select;
+}
+
+bool Statement::isDdl() const
+{
+    return d_->type == isc_info_sql_stmt_ddl;
+}
+
+bool Statement::isTransactionEnd() const
+{
+    return d_->type == isc_info_sql_stmt_commit || d_->type == isc_info_sql_stmt_rollback;
+}
+
 QStringList Statement::parameterNames() const
 {
     QStringList names;
