@@ -16,13 +16,15 @@
 #   --users      the vendor list and the rights window with 200 vendors (on the small shop)
 #   --stock      the stock statements, the movement list and the stock quantity rebuild
 #   --printouts  the article list printout, shelf labels and the barcode label
+#   --documents  the ticket list, its last row and search jump, the line chooser
+#   --dbtools    backup, restore and the SQL console's first rows
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 BUILD="${TILO_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTILO_BUILD_TESTS=OFF >/dev/null
 case "$1" in
---list | --takings | --catalogue | --parties | --layout | --pricing | --users | --stock | --printouts)
+--list | --takings | --catalogue | --parties | --layout | --pricing | --users | --stock | --printouts | --documents | --dbtools)
   name="${1#--}"
   shift
   cmake --build "$BUILD" --target "bench_$name"

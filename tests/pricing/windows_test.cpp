@@ -146,7 +146,8 @@ TEST_F(PricingWindows, TheFirstPromotionIsMadeFromTheEmptyList)
         QTRY_EXPECT(w.mode() == PricingMode::Insert && shop.pickerCalls == 1);
         EXPECT_EQ(w.articleId(), 7);
         EXPECT_EQ(Text(w, u"lDesig"_s), u"Café moulu 250 g"_s);
-        EXPECT_EQ(QApplication::focusWidget(), w.findChild<QWidget *>(u"edDateD"_s));
+        // the dialog's own focus: the application's follows only once the window manager activates it
+        EXPECT_EQ(w.focusWidget(), w.findChild<QWidget *>(u"edDateD"_s));
         Type(w, u"edDateD"_s, u"01/03/2026"_s);
         Type(w, u"edDateF"_s, u"10/03/2026"_s);
         Type(w, u"edPrix"_s, u"100"_s);
