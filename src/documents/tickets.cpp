@@ -18,10 +18,10 @@ QString S(const char16_t *t)
 
 } // namespace
 
-Money TicketTotal(const std::vector<TicketLine> &lines)
+Money TicketDetailTotal(const std::vector<TicketDetailLine> &lines)
 {
     Money total;
-    for (const TicketLine &l : lines)
+    for (const TicketDetailLine &l : lines)
         total += TruncateDecimals(2, l.qte * l.pUnit);
     return total;
 }
@@ -75,7 +75,7 @@ std::optional<TicketHeader> TicketBook::load(int idFact)
     return h;
 }
 
-std::vector<TicketLine> TicketBook::lines(int idFact)
+std::vector<TicketDetailLine> TicketBook::lines(int idFact)
 {
     fb::Connection &db = dm_.connection();
     auto st = db.cached(S(u"SELECT D.NUM, D.ID_ART, A.CODE_B, A.DESIG, D.QTE, D.P_UNIT, A.QT_ST, A.STK_AL "
@@ -83,9 +83,9 @@ std::vector<TicketLine> TicketBook::lines(int idFact)
                           u"WHERE D.ID_FACT=:ID_FACT ORDER BY D.NUM, D.ID_ART"));
     st.setInt(S(u"ID_FACT"), idFact);
     st.execute();
-    std::vector<TicketLine> out;
+    std::vector<TicketDetailLine> out;
     while (st.next()) {
-        TicketLine l;
+        TicketDetailLine l;
         l.num = int(st.getInt(0));
         l.idArt = int(st.getInt(1));
         l.codeB = st.getString(2).trimmed();

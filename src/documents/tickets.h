@@ -35,7 +35,7 @@ struct TicketHeader {
     QString vendorName; // NOM and PRENOM joined by two spaces
 };
 
-struct TicketLine {
+struct TicketDetailLine {
     int num = 0;
     int idArt = 0;
     QString codeB;
@@ -66,7 +66,7 @@ struct TicketSave {
 };
 
 // The sum of the lines, each QTE x P_UNIT truncated toward zero to two decimals.
-Money TicketTotal(const std::vector<TicketLine> &lines);
+Money TicketDetailTotal(const std::vector<TicketDetailLine> &lines);
 
 class TicketBook {
 public:
@@ -78,7 +78,7 @@ public:
     void requireWrite() const;
 
     std::optional<TicketHeader> load(int idFact);
-    std::vector<TicketLine> lines(int idFact);
+    std::vector<TicketDetailLine> lines(int idFact);
 
     // The checks of "Enregistrer" in their order with their questions, then
     // the header written and committed. `idFact` -1 inserts a new ticket,

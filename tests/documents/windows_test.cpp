@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_services.h"
 #include "counter/till_fixture.h"
 #include "documents/add_art.h"
+#include "documents/fact.h"
 #include "documents/filter_fact.h"
 #include "documents/find_fact.h"
 #include "documents/ha.h"
@@ -154,7 +155,7 @@ TEST_F(DocumentsEndToEnd, APurchaseThroughTheChooserThenTicketsFilteredByCustome
     int shown = -1;
     WhenShown<TfrmListFact>([&](TfrmListFact &list) {
         before = list.statusText(1);
-        EXPECT_FALSE(in<QPushButton>(list, "btnEdit")->isEnabled()) << "no ticket editor yet";
+        EXPECT_TRUE(in<QPushButton>(list, "btnEdit")->isEnabled()) << "the ticket editor is wired";
         EXPECT_FALSE(in<QPushButton>(list, "btnImprimer")->isEnabled());
         WhenShown<TfrmFilterFact>([&](TfrmFilterFact &f) {
             in<QPushButton>(f, "btnClient")->click();
@@ -178,6 +179,67 @@ TEST_F(DocumentsEndToEnd, APurchaseThroughTheChooserThenTicketsFilteredByCustome
     EXPECT_TRUE(responder.saw(u"Enregistrer l'achat ?"_s));
     for (const RecordedMessage &m : responder.messages())
         EXPECT_EQ(m.text, u"Enregistrer l'achat ?"_s) << "no other message";
+}
+
+TEST_F(DocumentsEndToEnd, ATicketCorrectedFromTheListWhichShowsTheChange)
+{
+    article(1, "6130000000017", "Café moulu 250 g", "250");
+    article(2, "6130000000024", "Thé vert", "120");
+    db.exec(u"UPDATE FART SET QT_ST = 50"_s);
+    db.exec(u"INSERT INTO FCL (ID_CLIENT, NOM) VALUES (12, 'Karim Haddad')"_s);
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    db.exec(u"INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) VALUES (1, '12', '%1', "
+            "'10:00:00', 100, 520, 0)"_s.arg(today));
+    db.exec(u"INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 1, 2, 250)"_s);
+    db.exec(u"INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 2, 2, 1, 120)"_s);
+    db.exec(u"UPDATE FART SET QT_ST = 50"_s);
+    ASSERT_TRUE(start(u"MANAGER"_s, QString())) << responder.texts().join(u'|').toStdString();
+    wire();
+    responder.clear();
+
+    QString before, after, notes, total, articles;
+    WhenShown<TfrmListFact>([&](TfrmListFact &list) {
+        before = list.totalText();
+        WhenShown<TFrmFact>([&](TFrmFact &fact) {
+            EXPECT_EQ(in<QLineEdit>(fact, "edID_Fact")->text(), u"1"_s);
+            EXPECT_EQ(in<QLabel>(fact, "lNomClient")->text(), u"Karim Haddad"_s);
+            EXPECT_EQ(fact.statusText(4), u"2 Articles"_s);
+            // line 1 from 2 to 3 at 250: the notes amount follows, the cheque stays
+            fact.lines()->setCurrentIndex(fact.lines()->model()->index(0, 2));
+            WhenShown<TfrmQte>([](TfrmQte &q) {
+                in<MoneyEdit>(q, "edQte")->setText(u"3"_s);
+                in<QPushButton>(q, "btnOK")->click();
+                if (q.isVisible())
+                    q.reject();
+            });
+            fact.modifyLine();
+            notes = in<MoneyEdit>(fact, "edMt_Esp")->text();
+            total = in<QLabel>(fact, "lTot")->text();
+            // the header: a cheque reference, saved with its question
+            in<QPushButton>(fact, "btnModifier")->click();
+            EXPECT_TRUE(in<QLineEdit>(fact, "edDFact")->isReadOnly()) << "a recorded date is not offered";
+            in<QLineEdit>(fact, "edNo_Chq")->setText(u"A123"_s);
+            responder.answer(mrYes);
+            in<QPushButton>(fact, "btnEnregistrer")->click();
+            EXPECT_EQ(fact.mode(), u'B') << responder.texts().join(u'|').toStdString();
+            articles = fact.statusText(4);
+            screenshot(fact, "fact");
+            fact.close();
+        });
+        in<QPushButton>(list, "btnEdit")->click();
+        after = list.totalText();
+        list.reject();
+    });
+    trigger("mnVentes");
+    EXPECT_EQ(notes, u"770.00"_s);
+    EXPECT_EQ(total, u"870.00"_s);
+    EXPECT_EQ(articles, u"2 Articles"_s);
+    EXPECT_EQ(before, u"Total : 620.00"_s);
+    EXPECT_EQ(after, u"Total : 870.00"_s) << "the list read the change again";
+    EXPECT_EQ(db.money(u"SELECT MT_ESP FROM FENT_CS WHERE ID_FACT = 1"_s), M("770"));
+    EXPECT_EQ(db.text(u"SELECT NO_CHQ FROM FENT_CS WHERE ID_FACT = 1"_s).trimmed(), u"A123"_s);
+    EXPECT_EQ(db.money(u"SELECT QT_ST FROM FART WHERE ID_ART = 1"_s), M("49"));
+    EXPECT_EQ(responder.texts(), QStringList{u"Enregistrer le ticket ?"_s});
 }
 
 class DocumentWindows : public ::testing::Test {
