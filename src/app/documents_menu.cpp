@@ -66,6 +66,7 @@ DocumentServices MakeDocumentServices(TDM &dm, const Identity &identity, TiloSet
 
 void WireDocuments(TfrmVente_Caisse &screen, DocumentServices &services)
 {
+    services.shopIdentity = [&screen] { return screen.shopIdentity(); };
     services.editTicket = [&services](QWidget *parent, int idFact) {
         TFrmFact editor(services, idFact, parent);
         editor.exec();

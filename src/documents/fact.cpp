@@ -1,5 +1,6 @@
 #include "documents/fact.h"
 
+#include "checkout/receipts.h"
 #include "db/dm.h"
 #include "db/guard.h"
 #include "documents/add_art.h"
@@ -10,7 +11,9 @@
 #include "global/messages.h"
 #include "global/money_edit.h"
 #include "global/regional.h"
+#include "global/version.h"
 #include "global/window_helpers.h"
+#include "report/preview.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -112,12 +115,14 @@ void TFrmFact::build()
     add(mTicket, u"mnSupprLigne", u"Supprimer l'article", [this] { deleteLine(); },
         {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
     mTicket->addSeparator();
-    // the printouts come with their layouts: until then their entries stay disabled
     QMenu *mPrint = mTicket->addMenu(QStringLiteral("&Imprimer"));
     mPrint->setObjectName(QStringLiteral("mnImprimer"));
-    for (const auto &[name, caption] : {std::pair{u"mnPrintTicket", u"Ticket"},
-                                        {u"mnPrintFacture", u"Facture Standard"},
-                                        {u"mnPrintBL", u"Bon de Livraison"}}) {
+    // the regional formats are set again before the printouts are offered
+    connect(mPrint, &QMenu::aboutToShow, this, [] { ApplyRegionalFormats(); });
+    add(mPrint, u"mnPrintTicket", u"Ticket", [this] { printReceipt(); }, {QKeySequence(Qt::Key_F10)});
+    // the invoice and the delivery note come with their layouts: until then they stay disabled
+    for (const auto &[name, caption] :
+         {std::pair{u"mnPrintFacture", u"Facture Standard"}, {u"mnPrintBL", u"Bon de Livraison"}}) {
         QAction *a = mPrint->addAction(QString::fromUtf16(caption));
         a->setObjectName(QString::fromUtf16(name));
         a->setEnabled(false);
@@ -388,9 +393,11 @@ void TFrmFact::setMode(QChar mode)
     edDFact_->setReadOnly(mode != u'I');
     btnClient_->setEnabled(editing);
     const std::pair<const char16_t *, bool> states[] = {
-        {u"mnNouveau", browse},      {u"mnModifier", shown},      {u"mnSupprimer", shown},
-        {u"mnEnregistrer", editing}, {u"mnAnnuler", editing},     {u"mnChercher", shown},
-        {u"mnAjouterLigne", shown},  {u"mnModifLigne", hasLines}, {u"mnSupprLigne", hasLines},
+        {u"mnNouveau", browse},      {u"mnModifier", shown},
+        {u"mnSupprimer", shown},     {u"mnEnregistrer", editing},
+        {u"mnAnnuler", editing},     {u"mnChercher", shown},
+        {u"mnAjouterLigne", shown},  {u"mnModifLigne", hasLines},
+        {u"mnSupprLigne", hasLines}, {u"mnPrintTicket", shown && bool(s_.shopIdentity)},
     };
     for (const auto &[name, on] : states)
         if (QAction *a = findChild<QAction *>(QString::fromUtf16(name)))
@@ -548,6 +555,30 @@ void TFrmFact::pickDate()
     const QDate start = ParseDate(edDFact_->text());
     if (const auto d = s_.pickDate(start.isValid() ? start : s_.clock.today(), this))
         edDFact_->setText(FormatDate(*d));
+}
+
+void TFrmFact::printReceipt()
+{
+    if (mode_ != u'B' || id_ < 0 || !s_.shopIdentity)
+        return;
+    ApplyRegionalFormats();
+    fb::Connection &db = s_.dm.connection();
+    const std::optional<ReceiptValues> values = TicketReceiptValues(db, id_, s_.identity, s_.settings.idCaisse);
+    db.commit();
+    if (!values) {
+        ShowMessageWindow(kTicketNotFound, mkInformation, mbOKOnly);
+        return;
+    }
+    ReceiptContext context;
+    context.appTitle = VersionString();
+    context.shop = s_.shopIdentity();
+    context.vendorUserId = s_.identity.userId;
+    context.printPv = s_.settings.printPv;
+    context.lineReturn = s_.settings.lineReturn;
+    context.now = s_.clock.now();
+    const ReceiptModel model = ReceiptModelOf(s_.settings.typeTicket);
+    TfrmPreview::Preview([&db, model, v = *values, context] { return RenderReceipt(db, model, v, context); }, s_.ini,
+                         this);
 }
 
 // ---- lines --------------------------------------------------------------------------------

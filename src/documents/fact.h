@@ -47,6 +47,7 @@ public:
     void chooseCustomer();
     void customerTurnover();
     void pickDate();
+    void printReceipt();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

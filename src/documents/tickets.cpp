@@ -1,5 +1,6 @@
 #include "documents/tickets.h"
 
+#include "checkout/receipts.h"
 #include "db/dm.h"
 #include "db/firebird/fb.h"
 #include "documents/document_lines.h"
@@ -233,4 +234,16 @@ Money TicketBook::turnover(const QString &idClient, const QDate &date)
 QString TicketBook::turnoverMessage(const QString &dateText, Money sum)
 {
     return S(u"Le chiffre d'affaire du client, au ") + dateText + S(u", est de : ") + sum.format(2);
+}
+
+std::optional<ReceiptValues> TicketReceiptValues(fb::Connection &db, int idFact, const Identity &identity,
+                                                 const QString &tillCode)
+{
+    const std::optional<RecordedTicket> ticket = ReadRecordedTicket(db, idFact);
+    if (!ticket)
+        return std::nullopt;
+    ReceiptValues v = ReceiptValuesOf(*ticket);
+    v.idVendor = identity.idVendor;
+    v.idCaisse = tillCode;
+    return v;
 }

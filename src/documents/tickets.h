@@ -105,4 +105,15 @@ private:
     bool canWrite_ = false;
 };
 
+struct ReceiptValues;
+namespace fb {
+class Connection;
+}
+// The receipt of a recorded ticket reprinted from the editor: its lines and
+// payment as recorded, its discount MT_REM (what it asks to pay is what the
+// customer paid), with the logged-in vendor and this till. Nothing when the
+// ticket is gone.
+std::optional<ReceiptValues> TicketReceiptValues(fb::Connection &db, int idFact, const Identity &identity,
+                                                 const QString &tillCode);
+
 inline const QString kTicketNotFound = QStringLiteral("Ticket introuvable !");

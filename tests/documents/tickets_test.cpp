@@ -2,6 +2,7 @@
 // recorded ticket with the notes amount, the stock and the customer's points
 // in one commit, the write right of every writing command, the turnover.
 
+#include "checkout/receipts.h"
 #include "documents/document_lines.h"
 #include "documents/tickets.h"
 #include "documents_fixture.h"
@@ -391,4 +392,37 @@ TEST_F(TicketBookTest, TwoConnectionsChangingOneCustomersTicketsLoseNoPoints)
     const qint64 lines = shop.db.count(u"FDET_CS WHERE ID_ART=2"_s) - 1;
     EXPECT_EQ(lines, saved.load());
     EXPECT_EQ(points(7), M("10") + Money::fromUnits(lines));
+}
+
+// Reprinted from the editor, the receipt asks what the customer paid: the
+// discount recorded with the ticket comes off, whatever the notes were.
+TEST_F(TicketBookTest, TheReprintedReceiptCountsTheRecordedDiscount)
+{
+    struct Case {
+        const char *name;
+        const char *rem;
+        const char *toPay;
+    };
+    const Case cases[] = {{"no discount", "0", "500.00"}, {"a discount of 50", "50", "450.00"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shop.db.exec(u"UPDATE FENT_CS SET MT_REM=%1, ID_CAISSE='C07', ID_VENDOR=9 WHERE ID_FACT=5"_s.arg(
+            QString::fromUtf8(c.rem)));
+        const auto values = TicketReceiptValues(shop.dm->connection(), 5, shop.identity, u"C01"_s);
+        ASSERT_TRUE(values);
+        EXPECT_EQ(values->idCaisse, u"C01"_s) << "this till";
+        EXPECT_EQ(values->idVendor, 3) << "the logged-in vendor";
+        EXPECT_EQ(values->discount, M(c.rem));
+        ReceiptContext context;
+        context.appTitle = u"Tilo"_s;
+        context.shop.shopName = u"SUPERETTE EL BARAKA"_s;
+        context.vendorUserId = u"SAMIA"_s;
+        context.now = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53));
+        const ReportDocument doc = RenderReceipt(shop.dm->connection(), ReceiptModel::Model1, *values, context);
+        ASSERT_GE(doc.pageCount(), 1);
+        const TextItem *total = doc.page(doc.pageCount()).text(u"lTotal"_s);
+        ASSERT_NE(total, nullptr);
+        EXPECT_TRUE(total->text.contains(QString::fromUtf8(c.toPay))) << total->text.toStdString();
+    }
+    EXPECT_FALSE(TicketReceiptValues(shop.dm->connection(), 99, shop.identity, u"C01"_s));
 }
