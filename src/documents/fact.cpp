@@ -8,6 +8,7 @@
 #include "documents/document_services.h"
 #include "documents/find_fact.h"
 #include "documents/qte.h"
+#include "documents/ticket_reports.h"
 #include "global/messages.h"
 #include "global/money_edit.h"
 #include "global/regional.h"
@@ -120,13 +121,8 @@ void TFrmFact::build()
     // the regional formats are set again before the printouts are offered
     connect(mPrint, &QMenu::aboutToShow, this, [] { ApplyRegionalFormats(); });
     add(mPrint, u"mnPrintTicket", u"Ticket", [this] { printReceipt(); }, {QKeySequence(Qt::Key_F10)});
-    // the invoice and the delivery note come with their layouts: until then they stay disabled
-    for (const auto &[name, caption] :
-         {std::pair{u"mnPrintFacture", u"Facture Standard"}, {u"mnPrintBL", u"Bon de Livraison"}}) {
-        QAction *a = mPrint->addAction(QString::fromUtf16(caption));
-        a->setObjectName(QString::fromUtf16(name));
-        a->setEnabled(false);
-    }
+    add(mPrint, u"mnPrintFacture", u"Facture Standard", [this] { printInvoice(false); });
+    add(mPrint, u"mnPrintBL", u"Bon de Livraison", [this] { printInvoice(true); });
     mTicket->addSeparator();
     add(mTicket, u"mnFermer", u"&Fermer", [this] { close(); }, {QKeySequence(Qt::CTRL | Qt::Key_F4)});
     QMenu *mClient = bar->addMenu(QStringLiteral("Client"));
@@ -579,6 +575,33 @@ void TFrmFact::printReceipt()
     const ReceiptModel model = ReceiptModelOf(s_.settings.typeTicket);
     TfrmPreview::Preview([&db, model, v = *values, context] { return RenderReceipt(db, model, v, context); }, s_.ini,
                          this);
+}
+
+void TFrmFact::printInvoice(bool deliveryNote)
+{
+    if (mode_ != u'B' || id_ < 0 || !s_.shopIdentity)
+        return;
+    ApplyRegionalFormats();
+    TicketPrintValues v;
+    v.idFact = id_;
+    v.dateText = edDFact_->text().trimmed();
+    v.noChq = edNo_Chq_->text().trimmed();
+    v.mtEsp = edMt_Esp_->valueOr(Money());
+    v.mtChq = edMt_Chq_->valueOr(Money());
+    v.mtRem = Money::parseOr(lMt_Rem_->text(), Money());
+    bool isNumber = false;
+    const int client = edID_Client_->text().trimmed().toInt(&isNumber);
+    v.idClient = isNumber ? client : 0;
+    v.businessYear = s_.businessYear;
+    fb::Connection &db = s_.dm.connection();
+    const ShopIdentity shop = s_.shopIdentity();
+    TfrmPreview::Preview(
+        [&db, v, shop, deliveryNote] {
+            ReportDocument doc = deliveryNote ? RenderDeliveryNote(db, v, shop) : RenderTicketInvoice(db, v, shop);
+            db.commit();
+            return doc;
+        },
+        s_.ini, this);
 }
 
 // ---- lines --------------------------------------------------------------------------------

@@ -48,6 +48,8 @@ public:
     void customerTurnover();
     void pickDate();
     void printReceipt();
+    // The standard invoice, or the delivery note.
+    void printInvoice(bool deliveryNote);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
