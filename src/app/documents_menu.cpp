@@ -60,7 +60,6 @@ DocumentServices MakeDocumentServices(TDM &dm, const Identity &identity, TiloSet
         store.readWriteRight(catalogue.identity);
         return store.remove(idArt) == DeleteOutcome::Deleted;
     };
-    // the ticket list printout comes with its layout: printTicketList stays unset until then
     return s;
 }
 

@@ -59,11 +59,9 @@ struct DocumentServices {
     // The ticket editor on a ticket: true when it wrote something. Unset
     // until that editor exists: the list's edit command stays disabled.
     std::function<bool(QWidget *parent, int idFact)> editTicket;
-    // The shop's name and particulars printed at the head of receipts and
-    // invoices; unset: the ticket editor's printouts stay disabled.
+    // The shop's name and particulars printed at the head of receipts,
+    // invoices and the ticket list; unset: those printouts stay disabled.
     std::function<ShopIdentity()> shopIdentity;
-    // The printout of the ticket list; unset: "&Imprimer" stays disabled.
-    std::function<void(QWidget *parent)> printTicketList;
 
     const QString &userName() const { return identity.userId; }
 };

@@ -1,8 +1,12 @@
 #include "documents/ticket_reports.h"
 
 #include "db/firebird/fb.h"
+#include "documents/document_list.h"
 #include "global/amount_words.h"
+#include "global/regional.h"
 #include "global/text_helpers.h"
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +193,94 @@ ReportDocument RenderDeliveryNote(fb::Connection &db, const TicketPrintValues &v
     report.setDataSource(&lines);
     report.onReportStart([=](ReportContext &ctx) {
         fillHeader(ctx, shop, u"BON DE LIVRAISON N° : "_s, v, customer.name, customer.address);
+    });
+    return report.run();
+}
+
+ReportLayout TicketListLayout()
+{
+    ReportLayout l;
+    l.name = u"TfrmrptListFact"_s;
+    l.title = u"Listing des Tickets"_s;
+    l.page.widthMm = 210;
+    l.page.heightMm = 297;
+    l.page.topMm = l.page.bottomMm = l.page.leftMm = l.page.rightMm = 10;
+    l.baseFont = arial(13);
+    const QString P = u"bdEntete"_s;
+    l.addBand(P, BandKind::PageHeader, 104);
+    l.addLabel(P, u"lShop"_s, {3, 6, 400, 18}, {}, arial(13, true));
+    l.addLabel(P, u"lTitre"_s, {210, 27, 296, 22}, u"Listing des Tickets"_s, arial(16, true), TextAlign::Center);
+    l.addLabel(P, u"lPeriode"_s, {160, 52, 396, 18}, {}, arial(12), TextAlign::Center);
+    ReportControl &strip = l.addShape(P, u"shpTitres"_s, {1, 80, 716, 22}, ShapeKind::Rectangle);
+    strip.brushColor = QColor(230, 230, 230);
+    const struct {
+        const char16_t *name, *text;
+        double left, width;
+        TextAlign align;
+    } heads[] = {
+        {u"lDate", u"Date ", 4, 84, TextAlign::Left},         {u"lNo", u"No Facture", 92, 90, TextAlign::Right},
+        {u"lClient", u"Client", 196, 170, TextAlign::Left},   {u"lEsp", u"Mt Espèces", 370, 110, TextAlign::Right},
+        {u"lChq", u"Mt Chèques", 484, 110, TextAlign::Right}, {u"lTot", u"Total TTC", 598, 114, TextAlign::Right}};
+    for (const auto &h : heads)
+        l.addLabel(P, QString::fromUtf16(h.name), {h.left, 83, h.width, 16}, QString::fromUtf16(h.text),
+                   arial(11, true), h.align);
+
+    l.addBand(D, BandKind::Detail, 19);
+    l.addDataText(D, u"dbDate"_s, {4, 2, 84, 15}, u"DFACT"_s, {}, arial(11));
+    l.addDataText(D, u"dbNo"_s, {92, 2, 90, 15}, u"ID_FACT"_s, {}, arial(11), TextAlign::Right);
+    l.addDataText(D, u"dbClient"_s, {196, 2, 170, 15}, u"NOM"_s, {}, arial(11));
+    l.addDataText(D, u"dbEsp"_s, {370, 2, 110, 15}, u"ESP"_s, {}, arial(11), TextAlign::Right);
+    l.addDataText(D, u"dbChq"_s, {484, 2, 110, 15}, u"CHQ"_s, {}, arial(11), TextAlign::Right);
+    l.addDataText(D, u"dbTot"_s, {598, 2, 114, 15}, u"TOT"_s, {}, arial(11), TextAlign::Right);
+
+    l.addBand(S, BandKind::Summary, 34);
+    l.addShape(S, u"shpTotaux"_s, {1, 2, 716, 1}, ShapeKind::HorLine);
+    l.addLabel(S, u"lTotaux"_s, {196, 9, 170, 18}, u"TOTAUX : "_s, arial(13, true), TextAlign::Right);
+    l.addLabel(S, u"lSumEsp"_s, {370, 9, 110, 18}, {}, arial(12, true), TextAlign::Right);
+    l.addLabel(S, u"lSumChq"_s, {484, 9, 110, 18}, {}, arial(12, true), TextAlign::Right);
+    l.addLabel(S, u"lSumTot"_s, {598, 9, 114, 18}, {}, arial(12, true), TextAlign::Right);
+    footer(l);
+    return l;
+}
+
+ReportDocument RenderTicketList(DocumentList &list, const QString &shopName)
+{
+    list.partyName(QString()); // the names, read once before the rows
+    TableDataSource data({u"DFACT"_s, u"ID_FACT"_s, u"NOM"_s, u"ESP"_s, u"CHQ"_s, u"TOT"_s, u"MT_ESP"_s, u"MT_CHQ"_s});
+    {
+        fb::Connection &db = list.query().connection();
+        fb::ReadTransaction tx(db);
+        auto st = tx.prepare(u"SELECT DFACT, ID_FACT, ID_CLIENT, MT_ESP, MT_CHQ FROM ("_s + list.select() +
+                             u") ORDER BY "_s + list.orderBy());
+        st->bind(list.params());
+        st->execute(tx);
+        while (st->next()) {
+            const Money esp = st->getMoney(3), chq = st->getMoney(4);
+            data.addRow({FormatDate(st->getDate(0)), st->getInt(1), list.partyName(st->getString(2)), esp.format(2),
+                         chq.format(2), (esp + chq).format(2), esp, chq});
+        }
+    }
+    Report report(TicketListLayout());
+    report.setDataSource(&data);
+    const DocumentListState &state = list.state();
+    const QString period = u"Période du "_s + FormatDate(state.from) + u"  au "_s + FormatDate(state.to);
+    struct Sums {
+        Money esp, chq;
+    };
+    const auto sums = std::make_shared<Sums>();
+    report.onReportStart([=](ReportContext &ctx) {
+        *sums = {};
+        ctx.setText(u"lShop"_s, shopName);
+        ctx.setText(u"lPeriode"_s, period);
+    });
+    report.beforePrint(D, [sums](BandEvent &e) {
+        sums->esp += e.money(u"MT_ESP"_s);
+        sums->chq += e.money(u"MT_CHQ"_s);
+    });
+    report.beforePrint(S, [sums](BandEvent &e) {
+        e.setText(u"lSumEsp"_s, sums->esp.format(2));
+        e.setText(u"lSumChq"_s, sums->chq.format(2));
+        e.setText(u"lSumTot"_s, (sums->esp + sums->chq).format(2));
     });
     return report.run();
 }

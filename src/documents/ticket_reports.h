@@ -1,7 +1,7 @@
 #pragma once
-// The printouts of one till ticket on A4: the standard invoice (TfrmRptFact)
-// and the delivery note (TfrmRptBL). Layouts held as data; the values come
-// from the ticket editor, the lines from the ticket as recorded.
+// The sales printouts on A4: the standard invoice (TfrmRptFact) and the
+// delivery note (TfrmRptBL) of one till ticket, and the ticket list
+// (TfrmrptListFact). Layouts held as data.
 
 #include "counter/counter_params.h"
 #include "global/money.h"
@@ -40,3 +40,11 @@ TableDataSource LoadTicketPrintLines(fb::Connection &db, int idFact);
 // and in words; a discount shows on its own line so that the figures add up.
 ReportDocument RenderTicketInvoice(fb::Connection &db, const TicketPrintValues &values, const ShopIdentity &shop);
 ReportDocument RenderDeliveryNote(fb::Connection &db, const TicketPrintValues &values, const ShopIdentity &shop);
+
+class DocumentList;
+
+ReportLayout TicketListLayout();
+// Every ticket of the list's condition in the list's order, read through a
+// cursor of its own (not only the rows the list window has fetched); the
+// sums restart at each run.
+ReportDocument RenderTicketList(DocumentList &list, const QString &shopName);

@@ -1,6 +1,7 @@
 // The invoice and the delivery note of a ticket, read back as the texts of
 // their rendered pages.
 
+#include "documents/document_list_model.h"
 #include "documents/ticket_reports.h"
 #include "documents_fixture.h"
 #include "global/amount_words.h"
@@ -136,5 +137,50 @@ TEST_F(TicketPrintouts, LineNumbersStartAgainAtEachRun)
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EQ(column(report.run(), "dbNo"), (QStringList{u"1"_s, u"2"_s}));
+    }
+}
+
+TEST_F(TicketPrintouts, TheListPrintsEveryRowOfItsConditionWithItsSums)
+{
+    // 400 tickets of March for customer 7: 10.00 in notes and 2.50 by cheque each
+    shop.db.exec(u"EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 500) DO BEGIN "
+                 "INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP) VALUES "
+                 "(:I, '7', '2026-03-14', '10:00:00', 2.5, 10); I = I + 1; END END"_s);
+    DocumentListState march = InitialTicketListState(QDate(2026, 3, 14));
+    march.from = QDate(2026, 3, 1);
+    march.to = QDate(2026, 3, 31);
+    DocumentList list(shop.dm->connection(), DocumentListKind::tickets(), march);
+    DocumentListModel shown(list);
+    shown.open();
+    ASSERT_LT(shown.rows().rowCount(), 401) << "the window holds only its first rows";
+
+    const ReportDocument first = RenderTicketList(list, u"SUPERETTE EL BARAKA"_s);
+    const QStringList numbers = column(first, "dbNo");
+    EXPECT_EQ(numbers.size(), 401);
+    EXPECT_EQ(numbers.first(), u"499"_s) << "the list's order, newest first";
+    EXPECT_EQ(numbers.last(), u"12"_s);
+    EXPECT_EQ(shownText(first, "lPeriode"), u"Période du 01/03/2026  au 31/03/2026"_s);
+    EXPECT_EQ(shownText(first, "lSumEsp"), u"5 500.00"_s);
+    EXPECT_EQ(shownText(first, "lSumChq"), u"1 500.00"_s);
+    EXPECT_EQ(shownText(first, "lSumTot"), u"7 000.00"_s);
+    EXPECT_EQ(column(first, "dbClient").first(), u"Amrani"_s);
+    EXPECT_GT(first.pageCount(), 1);
+    // the preview and then the printer run it again: the same sums
+    const ReportDocument second = RenderTicketList(list, u"SUPERETTE EL BARAKA"_s);
+    EXPECT_EQ(shownText(second, "lSumTot"), u"7 000.00"_s);
+    EXPECT_EQ(column(second, "dbNo"), numbers);
+
+    // an empty period prints its headers and zero sums
+    DocumentListState empty = march;
+    empty.from = empty.to = QDate(2026, 5, 1);
+    DocumentList none(shop.dm->connection(), DocumentListKind::tickets(), empty);
+    const ReportDocument blank = RenderTicketList(none, u"SUPERETTE EL BARAKA"_s);
+    EXPECT_EQ(column(blank, "dbNo"), QStringList{});
+    EXPECT_EQ(shownText(blank, "lTitre"), u"Listing des Tickets"_s);
+    EXPECT_EQ(shownText(blank, "lSumTot"), u"0.00"_s);
+
+    const QString dir = qEnvironmentVariable("TILO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(WritePdf(first, dir + u"/listing_tickets.pdf"_s, nullptr, 1, 1));
     }
 }

@@ -156,7 +156,7 @@ TEST_F(DocumentsEndToEnd, APurchaseThroughTheChooserThenTicketsFilteredByCustome
     WhenShown<TfrmListFact>([&](TfrmListFact &list) {
         before = list.statusText(1);
         EXPECT_TRUE(in<QPushButton>(list, "btnEdit")->isEnabled()) << "the ticket editor is wired";
-        EXPECT_FALSE(in<QPushButton>(list, "btnImprimer")->isEnabled());
+        EXPECT_TRUE(in<QPushButton>(list, "btnImprimer")->isEnabled());
         WhenShown<TfrmFilterFact>([&](TfrmFilterFact &f) {
             in<QPushButton>(f, "btnClient")->click();
             EXPECT_EQ(in<QLineEdit>(f, "edNom")->text(), u"Karim Haddad"_s);
