@@ -124,19 +124,13 @@ TicketSave TicketBook::save(const TicketInput &in, int idFact)
     if (total != in.mtEsp + in.mtChq)
         return refuse(S(u"Le total (Espèces + Chèque) est différent du total ticket !"), TicketField::Notes);
     if (!insert) {
-        auto st = db.prepare(S(u"SELECT ID_FACT, DFACT FROM FENT_CS WHERE ID_FACT<:ID_FACT AND DFACT>:DFACT"));
-        st->setInt(S(u"ID_FACT"), idFact).setDate(S(u"DFACT"), date);
-        const bool clash = st->executeAndFetch();
-        const QString other = clash ? QString::number(st->getInt(0)) : QString();
-        const QString otherDate = clash ? FormatDate(st->getDate(1)) : QString();
-        if (clash)
-            st->close();
+        const std::optional<SequenceClash> clash = sequenceClash(idFact, date);
         db.commit();
         if (clash) {
             const QString q = S(u"Incompatibilité entre le No du ticket et sa Date !\r\rTicket actuel No : ") +
                               QString::number(idFact) + S(u", Datée du : ") + in.date.trimmed() + u'\r' +
-                              S(u"Ticket existant No : ") + other + S(u",  Datée du : ") + otherDate + u'\r' +
-                              S(u"Continuer ?");
+                              S(u"Ticket existant No : ") + QString::number(clash->idFact) + S(u",  Datée du : ") +
+                              FormatDate(clash->date) + u'\r' + S(u"Continuer ?");
             if (ShowMessageWindow(q, mkConfirmation, mbYesNo) != mrYes) {
                 r.outcome = TicketSave::Declined;
                 r.field = TicketField::Number;
@@ -229,6 +223,17 @@ Money TicketBook::turnover(const QString &idClient, const QDate &date)
         st.close();
     }
     return sum;
+}
+
+std::optional<TicketBook::SequenceClash> TicketBook::sequenceClash(int idFact, const QDate &date)
+{
+    auto st = dm_.connection().cached(S(u"SELECT ID_FACT, DFACT FROM FENT_CS WHERE ID_FACT<:ID_FACT AND DFACT>:DFACT"));
+    st.setInt(S(u"ID_FACT"), idFact).setDate(S(u"DFACT"), date);
+    if (!st.executeAndFetch())
+        return std::nullopt;
+    SequenceClash c{int(st.getInt(0)), st.getDate(1)};
+    st.close();
+    return c;
 }
 
 QString TicketBook::turnoverMessage(const QString &dateText, Money sum)

@@ -84,6 +84,13 @@ public:
     // the header written and committed. `idFact` -1 inserts a new ticket,
     // dated as typed, its discount 0; a recorded ticket keeps its date.
     TicketSave save(const TicketInput &input, int idFact);
+    // A ticket with a smaller number and a later date than `date`: the
+    // question of the save's sequence check.
+    struct SequenceClash {
+        int idFact = 0;
+        QDate date;
+    };
+    std::optional<SequenceClash> sequenceClash(int idFact, const QDate &date);
     // Asks twice, then deletes lines and header and takes back the points the
     // ticket earned, one commit. False when declined or failed.
     bool remove(int idFact);
