@@ -389,11 +389,18 @@ void TFrmFact::setMode(QChar mode)
     edDFact_->setReadOnly(mode != u'I');
     btnClient_->setEnabled(editing);
     const std::pair<const char16_t *, bool> states[] = {
-        {u"mnNouveau", browse},      {u"mnModifier", shown},
-        {u"mnSupprimer", shown},     {u"mnEnregistrer", editing},
-        {u"mnAnnuler", editing},     {u"mnChercher", shown},
-        {u"mnAjouterLigne", shown},  {u"mnModifLigne", hasLines},
-        {u"mnSupprLigne", hasLines}, {u"mnPrintTicket", shown && bool(s_.shopIdentity)},
+        {u"mnNouveau", browse},
+        {u"mnModifier", shown},
+        {u"mnSupprimer", shown},
+        {u"mnEnregistrer", editing},
+        {u"mnAnnuler", editing},
+        {u"mnChercher", shown},
+        {u"mnAjouterLigne", shown},
+        {u"mnModifLigne", hasLines},
+        {u"mnSupprLigne", hasLines},
+        {u"mnPrintTicket", shown && bool(s_.shopIdentity)},
+        {u"mnPrintFacture", shown && bool(s_.shopIdentity)},
+        {u"mnPrintBL", shown && bool(s_.shopIdentity)},
     };
     for (const auto &[name, on] : states)
         if (QAction *a = findChild<QAction *>(QString::fromUtf16(name)))
@@ -407,6 +414,7 @@ void TFrmFact::newTicket()
     if (mode_ != u'B')
         return;
     book_.requireWrite();
+    shownBefore_ = id_;
     id_ = -1;
     openLines();
     edID_Fact_->clear();
@@ -490,7 +498,8 @@ void TFrmFact::cancelEdits()
 {
     if (mode_ == u'B')
         return;
-    showTicket(id_);
+    // a new ticket given up: back to the ticket shown before it
+    showTicket(mode_ == u'I' ? shownBefore_ : id_);
 }
 
 void TFrmFact::findTicket()

@@ -75,6 +75,7 @@ private:
     DocumentServices &s_;
     TicketBook book_;
     int id_ = -1;
+    int shownBefore_ = -1; // the ticket shown when "Nouveau" began
     QChar mode_ = u'B';
     bool wrote_ = false;
     bool placed_ = false;

@@ -41,10 +41,11 @@ void TicketBook::requireWrite() const
 
 std::optional<TicketHeader> TicketBook::load(int idFact)
 {
-    fb::Connection &db = dm_.connection();
-    auto st = db.prepare(S(u"SELECT * FROM FENT_CS WHERE ID_FACT=:ID_FACT"));
+    // reading transactions of their own: opening a ticket holds nothing back
+    fb::ReadTransaction tx(dm_.connection());
+    auto st = tx.prepare(S(u"SELECT * FROM FENT_CS WHERE ID_FACT=:ID_FACT"));
     st->setInt(S(u"ID_FACT"), idFact);
-    if (!st->executeAndFetch())
+    if (!st->executeAndFetch(tx))
         return std::nullopt;
     TicketHeader h;
     h.idFact = int(st->getInt(S(u"ID_FACT")));
@@ -60,15 +61,18 @@ std::optional<TicketHeader> TicketBook::load(int idFact)
     st->close();
     bool isNumber = false;
     const int client = h.idClient.toInt(&isNumber);
-    if (isNumber)
-        h.customerName =
-            db.value<QString>(S(u"SELECT NOM FROM FCL WHERE ID_CLIENT=:ID_CLIENT"), {{S(u"ID_CLIENT"), client}})
-                .value_or(QString())
-                .trimmed();
+    if (isNumber) {
+        auto c = tx.prepare(S(u"SELECT NOM FROM FCL WHERE ID_CLIENT=:ID_CLIENT"));
+        c->setInt(S(u"ID_CLIENT"), client);
+        if (c->executeAndFetch(tx)) {
+            h.customerName = c->getString(0).trimmed();
+            c->close();
+        }
+    }
     if (h.idVendor >= 0) {
-        auto v = db.prepare(S(u"SELECT NOM, PRENOM FROM T_VENDORS WHERE ID_VENDOR=:ID_VENDOR"));
+        auto v = tx.prepare(S(u"SELECT NOM, PRENOM FROM T_VENDORS WHERE ID_VENDOR=:ID_VENDOR"));
         v->setInt(S(u"ID_VENDOR"), h.idVendor);
-        if (v->executeAndFetch()) {
+        if (v->executeAndFetch(tx)) {
             h.vendorName = v->getString(0).trimmed() + S(u"  ") + v->getString(1).trimmed();
             v->close();
         }
@@ -78,24 +82,24 @@ std::optional<TicketHeader> TicketBook::load(int idFact)
 
 std::vector<TicketDetailLine> TicketBook::lines(int idFact)
 {
-    fb::Connection &db = dm_.connection();
-    auto st = db.cached(S(u"SELECT D.NUM, D.ID_ART, A.CODE_B, A.DESIG, D.QTE, D.P_UNIT, A.QT_ST, A.STK_AL "
-                          u"FROM FDET_CS D LEFT JOIN FART A ON A.ID_ART = D.ID_ART "
-                          u"WHERE D.ID_FACT=:ID_FACT ORDER BY D.NUM, D.ID_ART"));
-    st.setInt(S(u"ID_FACT"), idFact);
-    st.execute();
+    fb::ReadTransaction tx(dm_.connection());
+    auto st = tx.prepare(S(u"SELECT D.NUM, D.ID_ART, A.CODE_B, A.DESIG, D.QTE, D.P_UNIT, A.QT_ST, A.STK_AL "
+                           u"FROM FDET_CS D LEFT JOIN FART A ON A.ID_ART = D.ID_ART "
+                           u"WHERE D.ID_FACT=:ID_FACT ORDER BY D.NUM, D.ID_ART"));
+    st->setInt(S(u"ID_FACT"), idFact);
+    st->execute(tx);
     std::vector<TicketDetailLine> out;
-    while (st.next()) {
+    while (st->next()) {
         TicketDetailLine l;
-        l.num = int(st.getInt(0));
-        l.idArt = int(st.getInt(1));
-        l.codeB = st.getString(2).trimmed();
-        l.desig = st.getString(3).trimmed();
-        l.qte = st.getMoney(4);
-        l.pUnit = st.getMoney(5);
+        l.num = int(st->getInt(0));
+        l.idArt = int(st->getInt(1));
+        l.codeB = st->getString(2).trimmed();
+        l.desig = st->getString(3).trimmed();
+        l.qte = st->getMoney(4);
+        l.pUnit = st->getMoney(5);
         l.amount = l.qte * l.pUnit;
-        l.qtSt = st.getMoney(6);
-        l.stkAl = st.getMoney(7);
+        l.qtSt = st->getMoney(6);
+        l.stkAl = st->getMoney(7);
         out.push_back(std::move(l));
     }
     return out;
@@ -213,26 +217,28 @@ bool TicketBook::removeLine(int idFact, int num)
 
 Money TicketBook::turnover(const QString &idClient, const QDate &date)
 {
-    fb::Connection &db = dm_.connection();
-    auto st = db.cached(S(u"SELECT SUM(MT_ESP + MT_CHQ) AS MT_CA FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT AND DFACT "
-                          u"<=:DATE_D "));
-    st.setString(S(u"ID_CLIENT"), idClient).setDate(S(u"DATE_D"), date);
+    // a reading transaction of its own: a sum over years of tickets holds nothing back
+    fb::ReadTransaction tx(dm_.connection());
+    auto st = tx.prepare(S(u"SELECT SUM(MT_ESP + MT_CHQ) AS MT_CA FROM FENT_CS WHERE ID_CLIENT=:ID_CLIENT AND DFACT "
+                           u"<=:DATE_D "));
+    st->setString(S(u"ID_CLIENT"), idClient).setDate(S(u"DATE_D"), date);
     Money sum;
-    if (st.executeAndFetch()) {
-        sum = st.getMoney(0);
-        st.close();
+    if (st->executeAndFetch(tx)) {
+        sum = st->getMoney(0);
+        st->close();
     }
     return sum;
 }
 
 std::optional<TicketBook::SequenceClash> TicketBook::sequenceClash(int idFact, const QDate &date)
 {
-    auto st = dm_.connection().cached(S(u"SELECT ID_FACT, DFACT FROM FENT_CS WHERE ID_FACT<:ID_FACT AND DFACT>:DFACT"));
-    st.setInt(S(u"ID_FACT"), idFact).setDate(S(u"DFACT"), date);
-    if (!st.executeAndFetch())
+    fb::ReadTransaction tx(dm_.connection());
+    auto st = tx.prepare(S(u"SELECT ID_FACT, DFACT FROM FENT_CS WHERE ID_FACT<:ID_FACT AND DFACT>:DFACT"));
+    st->setInt(S(u"ID_FACT"), idFact).setDate(S(u"DFACT"), date);
+    if (!st->executeAndFetch(tx))
         return std::nullopt;
-    SequenceClash c{int(st.getInt(0)), st.getDate(1)};
-    st.close();
+    SequenceClash c{int(st->getInt(0)), st->getDate(1)};
+    st->close();
     return c;
 }
 

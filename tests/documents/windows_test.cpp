@@ -369,3 +369,78 @@ TEST_F(DocumentWindows, TheQuantityDialogsCalculatorAndRefusal)
 }
 
 } // namespace
+
+// The ticket editor's commands by mode, their keys, the search lock before
+// the find, and a read-only vendor refused by every writing command.
+TEST_F(DocumentWindows, TheTicketEditorsCommandsByMode)
+{
+    shop.article(1, "6130000000017", "Café moulu 250 g", "250", "100");
+    shop.ticket(5, QDate(2026, 3, 10), u"0"_s, "500", "0");
+    shop.db.exec(u"INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (5, 1, 1, 2, 250)"_s);
+    int asked = 0;
+    shop.services->checkSearchPassword = [&asked](QWidget *) {
+        ++asked;
+        return false;
+    };
+    shop.services->shopIdentity = [] { return ShopIdentity{}; };
+    TFrmFact fact(*shop.services, 5);
+    auto enabled = [&fact] {
+        QString on;
+        for (const char *name : {"mnNouveau", "mnModifier", "mnSupprimer", "mnEnregistrer", "mnAnnuler", "mnChercher",
+                                 "mnAjouterLigne", "mnModifLigne", "mnSupprLigne", "mnPrintTicket", "mnPrintFacture",
+                                 "mnPrintBL", "mnCA", "mnMajClients", "mnFermer"})
+            on += in<QAction>(fact, name)->isEnabled() ? u'1' : u'0';
+        return on;
+    };
+    EXPECT_EQ(fact.mode(), u'B');
+    EXPECT_EQ(enabled(), u"111001111111111"_s);
+    fact.newTicket();
+    EXPECT_EQ(fact.mode(), u'I');
+    EXPECT_EQ(enabled(), u"000110000000111"_s);
+    EXPECT_FALSE(in<QLineEdit>(fact, "edDFact")->isReadOnly());
+    EXPECT_EQ(in<QLineEdit>(fact, "edDFact")->text(), u"14/03/2026"_s);
+    EXPECT_EQ(in<QLineEdit>(fact, "edID_Client")->text(), u"0"_s);
+    fact.cancelEdits();
+    EXPECT_EQ(fact.mode(), u'B');
+    EXPECT_EQ(fact.currentId(), 5);
+    fact.modifyTicket();
+    EXPECT_EQ(fact.mode(), u'E');
+    EXPECT_EQ(enabled(), u"000110000000111"_s);
+    EXPECT_TRUE(in<QLineEdit>(fact, "edDFact")->isReadOnly());
+    fact.cancelEdits();
+
+    const std::pair<const char *, QList<QKeySequence>> keys[] = {
+        {"mnNouveau", {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_F7)}},
+        {"mnEnregistrer", {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F8)}},
+        {"mnAnnuler", {QKeySequence(Qt::Key_F9)}},
+        {"mnChercher", {QKeySequence(Qt::Key_F3)}},
+        {"mnAjouterLigne", {QKeySequence(Qt::Key_Insert)}},
+        {"mnModifLigne", {QKeySequence(Qt::Key_F2)}},
+        {"mnSupprLigne", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
+        {"mnPrintTicket", {QKeySequence(Qt::Key_F10)}},
+        {"mnMajClients", {QKeySequence(Qt::CTRL | Qt::Key_C)}},
+        {"mnFermer", {QKeySequence(Qt::CTRL | Qt::Key_F4)}},
+    };
+    for (const auto &[name, sequence] : keys)
+        EXPECT_EQ(in<QAction>(fact, name)->shortcuts(), sequence) << name;
+
+    // the lock said no: the find dialog never opens
+    fact.findTicket();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fact.currentId(), 5);
+
+    // a vendor who may only read: every writing command is refused and writes nothing
+    shop.identity.role = Role::Vendor;
+    shop.db.exec(u"INSERT INTO T_SECUR_CS (ID_SECUR, ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, "
+                 "NB_CHILD) VALUES (1, 3, 'MNVENTES', 0, 1, 0, 0)"_s);
+    TFrmFact readOnly(*shop.services, 5);
+    for (const char *name :
+         {"mnNouveau", "mnModifier", "mnSupprimer", "mnAjouterLigne", "mnModifLigne", "mnSupprLigne"}) {
+        shop.responder.clear();
+        in<QAction>(readOnly, name)->trigger();
+        EXPECT_EQ(shop.responder.texts(), QStringList{kDenyWriteMessage}) << name;
+        EXPECT_EQ(readOnly.mode(), u'B') << name;
+    }
+    EXPECT_EQ(shop.db.count(u"FENT_CS"_s), 1);
+    EXPECT_EQ(shop.db.count(u"FDET_CS"_s), 1);
+}
