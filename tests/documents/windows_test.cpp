@@ -18,9 +18,12 @@
 #include "documents_fixture.h"
 #include "global/money_edit.h"
 #include "parties/party_services.h"
+#include "report/preview.h"
+#include "report/report_print.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QTableView>
 
 namespace {
@@ -197,7 +200,8 @@ TEST_F(DocumentsEndToEnd, ATicketCorrectedFromTheListWhichShowsTheChange)
     wire();
     responder.clear();
 
-    QString before, after, notes, total, articles;
+    QString before, after, notes, total, articles, invoiceTotal;
+    const QString pdf = home.file(u"facture.pdf"_s);
     WhenShown<TfrmListFact>([&](TfrmListFact &list) {
         before = list.totalText();
         WhenShown<TFrmFact>([&](TFrmFact &fact) {
@@ -224,6 +228,15 @@ TEST_F(DocumentsEndToEnd, ATicketCorrectedFromTheListWhichShowsTheChange)
             EXPECT_EQ(fact.mode(), u'B') << responder.texts().join(u'|').toStdString();
             articles = fact.statusText(4);
             screenshot(fact, "fact");
+            // the invoice in the preview, saved as PDF
+            WhenTopLevelShown<TfrmPreview>(
+                [&](TfrmPreview &p) {
+                    const ReportDocument &doc = p.document();
+                    invoiceTotal = doc.page(doc.pageCount()).text(u"lTotal"_s)->text;
+                    EXPECT_TRUE(WritePdf(doc, pdf));
+                },
+                [](const TfrmPreview &p) { return p.ready(); });
+            in<QAction>(fact, "mnPrintFacture")->trigger();
             fact.close();
         });
         in<QPushButton>(list, "btnEdit")->click();
@@ -234,6 +247,8 @@ TEST_F(DocumentsEndToEnd, ATicketCorrectedFromTheListWhichShowsTheChange)
     EXPECT_EQ(notes, u"770.00"_s);
     EXPECT_EQ(total, u"870.00"_s);
     EXPECT_EQ(articles, u"2 Articles"_s);
+    EXPECT_EQ(invoiceTotal, u"870.00"_s);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000) << "the invoice as PDF";
     EXPECT_EQ(before, u"Total : 620.00"_s);
     EXPECT_EQ(after, u"Total : 870.00"_s) << "the list read the change again";
     EXPECT_EQ(db.money(u"SELECT MT_ESP FROM FENT_CS WHERE ID_FACT = 1"_s), M("770"));
