@@ -11,7 +11,12 @@
 //     the end of the list (the server finds it, the rows up to it are read);
 //   - the memory held by the list's rows after the first screen and at the end;
 //   - the line chooser TfrmAddArt opening on 30 000 articles (offscreen) and
-//     one filter keystroke; floor: the chooser's SELECT (it sorts in memory), every row.
+//     one filter keystroke; floor: the chooser's SELECT (it sorts in memory), every row;
+//   - the ticket editor: a ticket opened (header, customer, vendor, lines),
+//     a customer's turnover and the save's sequence check; floor: the same
+//     statements;
+//   - the ticket list printout of a month until its pages are ready for the
+//     preview, and of the whole year (time, pages, peak of resident memory).
 //
 //   bench_documents [--quick] [benchmark options]
 
@@ -23,6 +28,8 @@
 #include "documents/document_list.h"
 #include "documents/document_list_model.h"
 #include "documents/document_services.h"
+#include "documents/ticket_reports.h"
+#include "documents/tickets.h"
 #include "global/identity.h"
 #include "global/ini_file.h"
 #include "global/settings.h"
@@ -30,12 +37,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -50,6 +59,9 @@ QDate g_first, g_last;
 qint64 g_farTicket = 0;
 QString g_prefix; // two letters a designation starts with
 std::size_t g_firstBytes = 0, g_allBytes = 0, g_allRows = 0;
+int g_ticket = 0;   // a ticket of a customer with many tickets, late in the year
+QString g_customer; // its ID_CLIENT as stored
+QDate g_ticketDate;
 
 struct Till {
     Identity identity;
@@ -226,6 +238,154 @@ void ChooserKeystrokeOurs(benchmark::State &state)
     }
 }
 
+// ---- the ticket editor ----------------------------------------------------------------------------
+
+TicketBook book()
+{
+    return TicketBook(*g_till->dm, g_till->identity, g_till->clock, g_last.year(), QStringLiteral("C01"));
+}
+
+void TicketOpenOurs(benchmark::State &state)
+{
+    TicketBook b = book();
+    for (auto _ : state) {
+        const auto h = b.load(g_ticket);
+        const auto lines = b.lines(g_ticket);
+        g_till->dm->connection().commit();
+        if (!h || lines.empty())
+            state.SkipWithError("no such ticket");
+    }
+}
+
+void TicketOpenFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        bare::Stmt head(floorDb(), "SELECT * FROM FENT_CS WHERE ID_FACT=?");
+        head.setInt(0, g_ticket);
+        if (!head.fetchOne())
+            state.SkipWithError("no such ticket");
+        bare::Stmt customer(floorDb(), "SELECT NOM FROM FCL WHERE ID_CLIENT=?");
+        customer.setInt(0, g_customer.toInt());
+        customer.fetchOne();
+        bare::Stmt vendor(floorDb(), "SELECT NOM, PRENOM FROM T_VENDORS WHERE ID_VENDOR=?");
+        vendor.setInt(0, 1);
+        vendor.fetchOne();
+        bare::Stmt lines(floorDb(), "SELECT D.NUM, D.ID_ART, A.CODE_B, A.DESIG, D.QTE, D.P_UNIT, A.QT_ST, A.STK_AL "
+                                    "FROM FDET_CS D LEFT JOIN FART A ON A.ID_ART = D.ID_ART "
+                                    "WHERE D.ID_FACT=? ORDER BY D.NUM, D.ID_ART");
+        lines.setInt(0, g_ticket);
+        lines.fetchAll();
+        floorDb().commit();
+    }
+}
+
+void TurnoverOurs(benchmark::State &state)
+{
+    TicketBook b = book();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.turnover(g_customer, g_ticketDate));
+        g_till->dm->connection().commit();
+    }
+}
+
+void TurnoverFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        bare::Stmt st(floorDb(), "SELECT SUM(MT_ESP + MT_CHQ) AS MT_CA FROM FENT_CS WHERE ID_CLIENT=? AND DFACT <=? ");
+        st.setText(0, g_customer.toUtf8());
+        st.setDate(1, g_ticketDate);
+        st.fetchOne();
+        floorDb().commit();
+    }
+}
+
+void SequenceOurs(benchmark::State &state)
+{
+    TicketBook b = book();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.sequenceClash(g_ticket, g_ticketDate));
+        g_till->dm->connection().commit();
+    }
+}
+
+void SequenceFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        bare::Stmt st(floorDb(), "SELECT ID_FACT, DFACT FROM FENT_CS WHERE ID_FACT<? AND DFACT>?");
+        st.setInt(0, g_ticket);
+        st.setDate(1, g_ticketDate);
+        st.fetchOne();
+        floorDb().commit();
+    }
+}
+
+// ---- the ticket list printout ---------------------------------------------------------------------
+
+long statusKb(const char *key)
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(f, line))
+        if (line.rfind(k, 0) == 0)
+            return std::stol(line.substr(k.size()));
+    return -1;
+}
+
+DocumentListState lastMonth()
+{
+    DocumentListState s;
+    s.from = QDate(g_last.year(), g_last.month(), 1);
+    s.to = g_last;
+    return s;
+}
+
+void MonthPrintOurs(benchmark::State &state)
+{
+    for (auto _ : state) {
+        DocumentList list(g_till->dm->connection(), DocumentListKind::tickets(), lastMonth());
+        const ReportDocument doc = RenderTicketList(list, QStringLiteral("SHOP"));
+        state.counters["pages"] = doc.pageCount();
+    }
+}
+
+void MonthPrintFloor(benchmark::State &state)
+{
+    DocumentList list(g_till->dm->connection(), DocumentListKind::tickets(), lastMonth());
+    const QString sql = list.select() + QStringLiteral(" ORDER BY ") + list.orderBy();
+    for (auto _ : state) {
+        auto st = floorStmt(sql, list);
+        state.counters["rows"] = st->fetchAll();
+        floorDb().commit();
+    }
+}
+
+struct YearPrint {
+    double seconds = 0;
+    int pages = 0;
+    long rssBeforeKb = 0, peakKb = 0;
+};
+YearPrint g_year;
+
+void printYear()
+{
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5"; // the peak of resident memory starts again from now
+    }
+    g_year.rssBeforeKb = statusKb("VmRSS");
+    QElapsedTimer t;
+    t.start();
+    DocumentListState year;
+    year.from = g_first;
+    year.to = g_last;
+    DocumentList list(g_till->dm->connection(), DocumentListKind::tickets(), year);
+    const ReportDocument doc = RenderTicketList(list, QStringLiteral("SHOP"));
+    g_year.seconds = double(t.nsecsElapsed()) / 1e9;
+    g_year.pages = doc.pageCount();
+    g_year.peakKb = statusKb("VmHWM");
+}
+
 // ---- report ---------------------------------------------------------------------------------------
 
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -253,7 +413,11 @@ void printSummary(const MedianReporter &rep)
                {"scroll_to_last", "the same list to its last row", "< 1 s", 1000, 0},
                {"search_jump", "search jump near the end", "< 1 s", 1000, 0},
                {"chooser_open", "TfrmAddArt on 30 000 articles", "< 300 ms", 300, 0},
-               {"chooser_keystroke", "two filter keystrokes", "< 50 ms each", 100, 0}};
+               {"chooser_keystroke", "two filter keystrokes", "< 50 ms each", 100, 0},
+               {"ticket_open", "a ticket opened in the editor", "< 100 ms, <= 1.5x", 100, 1.5},
+               {"customer_turnover", "a customer's turnover", "< 100 ms, <= 1.5x", 100, 1.5},
+               {"sequence_check", "the save's sequence check", "< 100 ms, <= 1.5x", 100, 1.5},
+               {"list_print_month", "a month's ticket list printout", "< 2 s", 2000, 0}};
     for (const auto &op : ops) {
         const auto o = rep.medians.find(std::string(op.key) + "/ours");
         if (o == rep.medians.end())
@@ -265,6 +429,11 @@ void printSummary(const MedianReporter &rep)
         std::printf("%-40s %9.2f ms %9.2f ms %7.2fx  %s: %s\n", op.title, o->second.first, floorMs, ratio, op.target,
                     met ? "met" : "MISSED");
     }
+    if (g_year.pages > 0)
+        std::printf("the year's ticket list printout: %.2f s, %d pages, peak resident memory %.0f MB (%.0f MB "
+                    "before); target < 30 s and < 1 GB: %s\n",
+                    g_year.seconds, g_year.pages, double(g_year.peakKb) / 1024, double(g_year.rssBeforeKb) / 1024,
+                    g_year.seconds < 30 && g_year.peakKb < 1024 * 1024 ? "met" : "MISSED");
     if (g_allRows > 0)
         std::printf("rows held: %zu bytes after the first screen, %zu bytes for all %zu rows (%.1f bytes a row)\n",
                     g_firstBytes, g_allBytes, g_allRows, double(g_allBytes) / double(g_allRows));
@@ -305,6 +474,17 @@ int main(int argc, char **argv)
             // a ticket of at least 100 near the end of the list (the smallest numbers come last)
             g_farTicket = *db.value<qint64>(
                 QStringLiteral("SELECT MIN(ID_FACT) FROM FENT_CS WHERE MT_CHQ + MT_ESP >= 100 AND ID_FACT >= 100000"));
+            // the customer with the most tickets, and his last ticket
+            g_customer = db.value<QString>(QStringLiteral("SELECT FIRST 1 ID_CLIENT FROM FENT_CS WHERE ID_CLIENT "
+                                                          "<> '0' GROUP BY ID_CLIENT ORDER BY COUNT(*) DESC"))
+                             .value_or(QStringLiteral("1"))
+                             .trimmed();
+            g_ticket = int(*db.value<qint64>(QStringLiteral("SELECT MAX(ID_FACT) FROM FENT_CS WHERE ID_CLIENT = :C "
+                                                            "AND EXISTS (SELECT 1 FROM FDET_CS D WHERE D.ID_FACT = "
+                                                            "FENT_CS.ID_FACT)"),
+                                             {{QStringLiteral("C"), g_customer}}));
+            g_ticketDate = *db.value<QDate>(QStringLiteral("SELECT DFACT FROM FENT_CS WHERE ID_FACT = :ID"),
+                                            {{QStringLiteral("ID"), g_ticket}});
             g_prefix = db.value<QString>(QStringLiteral("SELECT DESIG FROM FART WHERE ID_ART = "
                                                         "(SELECT MIN(ID_ART) + 15000 FROM FART)"))
                            .value_or(QStringLiteral("AB"))
@@ -337,8 +517,17 @@ int main(int argc, char **argv)
     add("chooser_open/ours", ChooserOpenOurs, true);
     add("chooser_open/floor", ChooserOpenFloor, true);
     add("chooser_keystroke/ours", ChooserKeystrokeOurs, false);
+    add("ticket_open/ours", TicketOpenOurs, false);
+    add("ticket_open/floor", TicketOpenFloor, false);
+    add("customer_turnover/ours", TurnoverOurs, false);
+    add("customer_turnover/floor", TurnoverFloor, false);
+    add("sequence_check/ours", SequenceOurs, false);
+    add("sequence_check/floor", SequenceFloor, false);
+    add("list_print_month/ours", MonthPrintOurs, true);
+    add("list_print_month/floor", MonthPrintFloor, true);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    printYear();
     printSummary(reporter);
     benchmark::Shutdown();
     g_till = nullptr;

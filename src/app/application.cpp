@@ -27,6 +27,7 @@
 #include "takings/pickers.h"
 #include "takings/recap_caisse.h"
 #include "takings/takings_output.h"
+#include "users/awal_proto.h"
 #include "users/login.h"
 #include "users/supervisor_password.h"
 
@@ -217,6 +218,15 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     // the ticket and purchase lists, the purchase editor and the line dialogs
     DocumentServices documents =
         MakeDocumentServices(dm, identity, settings, ini, clock, services.workingYear, catalogue, parties);
+    // the searches of recorded documents behind the shop's search password, read once now
+    const SearchLock searchLock = SearchLock::read(SearchPasswordPath(folders.program));
+    documents.checkSearchPassword = [&searchLock](QWidget *parent) { return CheckSearchPassword(searchLock, parent); };
+    screen.setMenuHandler(QStringLiteral("mnSearchPW"), [&searchLock, &identity, &screen] {
+        if (!identity.holdsEveryRight())
+            return;
+        TfrmAwalProto form(searchLock, &screen);
+        form.exec();
+    });
     WireDocuments(screen, documents);
     // vendors and their rights
     WireUsers(screen);

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_services.h"
 #include "catalogue/list_article.h"
 #include "counter/vente_caisse.h"
+#include "documents/fact.h"
 #include "documents/list_fact.h"
 #include "documents/list_ha.h"
 #include "parties/client.h"
@@ -59,13 +60,17 @@ DocumentServices MakeDocumentServices(TDM &dm, const Identity &identity, TiloSet
         store.readWriteRight(catalogue.identity);
         return store.remove(idArt) == DeleteOutcome::Deleted;
     };
-    // the ticket editor and the ticket list printout come with their own work:
-    // editTicket and printTicketList stay unset until then
     return s;
 }
 
 void WireDocuments(TfrmVente_Caisse &screen, DocumentServices &services)
 {
+    services.shopIdentity = [&screen] { return screen.shopIdentity(); };
+    services.editTicket = [&services](QWidget *parent, int idFact) {
+        TFrmFact editor(services, idFact, parent);
+        editor.exec();
+        return editor.wrote();
+    };
     screen.setMenuHandler(QStringLiteral("mnVentes"), [&screen, &services] {
         TfrmListFact list(services, &screen);
         list.exec();

@@ -22,6 +22,12 @@ MenuEntry N(MenuEntry e, bool tag20)
     e.networkedTag20 = tag20;
     return e;
 }
+// An entry enabled only for those who hold every right.
+MenuEntry A(MenuEntry e)
+{
+    e.everyRightOnly = true;
+    return e;
+}
 MenuEntry K(MenuEntry e, const char16_t *shortcut)
 {
     e.shortcut = QString::fromUtf16(shortcut);
@@ -95,6 +101,7 @@ std::vector<MenuEntry> build()
               E(u"mnMEPTicket", u"Mise en page du ticket", 0),
               S(u"N3", 0),
               E(u"mnSecure", u"Sécurité", 0),
+              A(E(u"mnSearchPW", u"Mot de passe des recherches", 10)),
               S(u"N2", 0),
               E(u"mnConnection", u"Connexion", 0),
               E(u"mnSQL", u"SQL", 0),

@@ -417,6 +417,8 @@ QMenu *TfrmVente_Caisse::addMenuEntries(QMenu *menu, const std::vector<MenuEntry
         }
         a->setObjectName(e.name);
         a->setData(e.tag);
+        if (e.everyRightOnly)
+            a->setProperty("everyRightOnly", true);
         actions_.insert(e.name.toUpper(), a);
         if (!e.shortcut.isEmpty())
             menuShortcuts_.push_back({e.name, QKeySequence(e.shortcut)});
@@ -759,8 +761,11 @@ void TfrmVente_Caisse::applyMenuRights()
     const MenuVisibility vis =
         session_.menuRights(MainMenuDefinition(), s_.location.networked, params_.enableRemTilo,
                             configuredVisibility(params_.enableRemTilo, s_.identity.role == Role::Supervisor));
-    for (auto it = actions_.begin(); it != actions_.end(); ++it)
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
         it.value()->setVisible(vis.value(it.key(), true));
+        if (it.value()->property("everyRightOnly").toBool())
+            it.value()->setEnabled(menuHandlers_.contains(it.key()) && s_.identity.holdsEveryRight());
+    }
     focusCode();
 }
 

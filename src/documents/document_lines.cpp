@@ -1,9 +1,12 @@
 #include "documents/document_lines.h"
 
+#include "checkout/payment.h"
 #include "db/dm.h"
 #include "db/firebird/fb.h"
 #include "global/messages.h"
 #include "global/text_helpers.h"
+
+#include <QMap>
 
 #include <stdexcept>
 
@@ -49,13 +52,56 @@ void PurchaseTotalStep(fb::Connection &db, int idFact)
     st->execute();
 }
 
+std::optional<TicketTakings> ReadTicketTakings(fb::Connection &db, int idFact)
+{
+    auto st = db.prepare(QStringLiteral("SELECT ID_CLIENT, COALESCE(MT_ESP, 0) + COALESCE(MT_CHQ, 0) - "
+                                        "COALESCE(MT_REM, 0) FROM FENT_CS WHERE ID_FACT=:ID_FACT"));
+    st->setInt(QStringLiteral("ID_FACT"), idFact);
+    if (!st->executeAndFetch())
+        return std::nullopt;
+    TicketTakings t{st->getString(0).trimmed(), st->getMoney(1)};
+    st->close();
+    return t;
+}
+
+void MoveTicketPoints(fb::Connection &db, const std::optional<TicketTakings> &before,
+                      const std::optional<TicketTakings> &after)
+{
+    const Money caPoint = db.value<Money>(QStringLiteral("SELECT FIRST 1 CA_POINT FROM T_PARAMS")).value_or(Money());
+    if (caPoint <= Money())
+        return;
+    QMap<int, Money> moves;
+    auto count = [&](const std::optional<TicketTakings> &t, int sign) {
+        if (!t)
+            return;
+        bool isNumber = false;
+        const int id = t->idClient.toInt(&isNumber);
+        if (!isNumber || id <= 0)
+            return;
+        const Money points = PointsForTakings(t->takings, caPoint);
+        moves[id] += sign > 0 ? points : -points;
+    };
+    count(before, -1);
+    count(after, +1);
+    auto st = db.prepare(
+        QStringLiteral("UPDATE FCL SET NB_POINT = COALESCE(NB_POINT, 0) + :DELTA WHERE ID_CLIENT=:ID_CLIENT"));
+    for (auto it = moves.cbegin(); it != moves.cend(); ++it) {
+        if (it.value() == Money())
+            continue;
+        st->setMoney(QStringLiteral("DELTA"), it.value()).setInt(QStringLiteral("ID_CLIENT"), it.key());
+        st->execute();
+    }
+}
+
 void TicketPaymentStep(fb::Connection &db, int idFact)
 {
+    const std::optional<TicketTakings> before = ReadTicketTakings(db, idFact);
     auto st =
         db.prepare(QStringLiteral("UPDATE FENT_CS SET MT_ESP=:TOTAL - COALESCE(MT_CHQ, 0) WHERE ID_FACT=:ID_FACT"));
     st->setMoney(QStringLiteral("TOTAL"), DocumentLinesTotal(db, QStringLiteral("FDET_CS"), idFact))
         .setInt(QStringLiteral("ID_FACT"), idFact);
     st->execute();
+    MoveTicketPoints(db, before, ReadTicketTakings(db, idFact));
 }
 
 DocumentLines::DocumentLines(TDM &dm, DocumentContext context) : dm_(dm), context_(std::move(context))

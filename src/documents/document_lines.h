@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TDM;
 namespace fb {
@@ -39,8 +40,24 @@ struct DocumentContext {
 Money DocumentLinesTotal(fb::Connection &db, const QString &detailTable, int idFact);
 // MTHT := the lines' total.
 void PurchaseTotalStep(fb::Connection &db, int idFact);
-// MT_ESP := the lines' total minus the cheque amount (the cheque never moves).
+// MT_ESP := the lines' total minus the cheque amount (the cheque never moves),
+// and the customer's points moved by what the new takings earn.
 void TicketPaymentStep(fb::Connection &db, int idFact);
+
+// What a ticket counts for its customer's loyalty points: its customer code
+// and its takings MT_ESP + MT_CHQ - MT_REM. Nothing when the ticket is gone.
+struct TicketTakings {
+    QString idClient;
+    Money takings;
+};
+std::optional<TicketTakings> ReadTicketTakings(fb::Connection &db, int idFact);
+// Moves the points of the customers of a ticket from what `before` earned to
+// what `after` earns (nothing for a ticket that did not or no longer exists),
+// relatively, so that two tills changing tickets of one customer lose
+// nothing. Without CA_POINT > 0 no point moves; a code that is not an
+// existing customer moves none.
+void MoveTicketPoints(fb::Connection &db, const std::optional<TicketTakings> &before,
+                      const std::optional<TicketTakings> &after);
 
 // One line as TfrmQte confirms it.
 struct LineEntry {

@@ -4,6 +4,7 @@
 // customer and supplier lists and records, the ticket editor) come in as
 // functions: this folder never includes their windows.
 
+#include "counter/counter_params.h"
 #include "global/identity.h"
 #include "global/ini_file.h"
 #include "global/money.h"
@@ -58,8 +59,9 @@ struct DocumentServices {
     // The ticket editor on a ticket: true when it wrote something. Unset
     // until that editor exists: the list's edit command stays disabled.
     std::function<bool(QWidget *parent, int idFact)> editTicket;
-    // The printout of the ticket list; unset: "&Imprimer" stays disabled.
-    std::function<void(QWidget *parent)> printTicketList;
+    // The shop's name and particulars printed at the head of receipts,
+    // invoices and the ticket list; unset: those printouts stay disabled.
+    std::function<ShopIdentity()> shopIdentity;
 
     const QString &userName() const { return identity.userId; }
 };

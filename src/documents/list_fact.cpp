@@ -4,8 +4,10 @@
 #include "db/guard.h"
 #include "documents/document_services.h"
 #include "documents/filter_fact.h"
+#include "documents/ticket_reports.h"
 #include "global/messages.h"
 #include "global/window_helpers.h"
+#include "report/preview.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -312,11 +314,13 @@ bool TfrmListFact::canEdit() const
 
 bool TfrmListFact::canPrint() const
 {
-    return bool(s_.printTicketList);
+    return bool(s_.shopIdentity);
 }
 
 void TfrmListFact::print()
 {
-    if (s_.printTicketList)
-        s_.printTicketList(this);
+    if (!s_.shopIdentity)
+        return;
+    const QString shopName = s_.shopIdentity().shopName;
+    TfrmPreview::Preview([this, shopName] { return RenderTicketList(list(), shopName); }, s_.ini, this);
 }

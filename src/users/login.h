@@ -15,16 +15,17 @@ class TDM;
 // "MANAGER" is a vendor row like any other.
 inline const QString kSupervisorName = QStringLiteral("MANAGER");
 
-// Password hashes kept in settings files. Passwords are short and typed in
-// capitals: a fast hash read from the file falls to an offline search, so the
-// derivation is iterated (PBKDF2-HMAC-SHA256) and its count kept beside the
-// salt: "pbkdf2-sha256$ROUNDS$SALT$HEX". The older "SALT$HEX" (one SHA-256 of
-// salt + password) still matches.
-constexpr int kPasswordHashRounds = 100000;
-// An empty salt draws a random one; `rounds` below 1 uses kPasswordHashRounds.
-QString MakeSupervisorHash(const QString &password, const QString &salt = {}, int rounds = kPasswordHashRounds);
-// False for an empty or malformed hash: no hash, no door.
-bool SupervisorPasswordMatches(const QString &password, const QString &configuredHash);
+#include "users/password_hash.h"
+
+// The supervisor's hash (SUPERVISOR_HASH in TILO.INI) is a password hash like any other.
+inline QString MakeSupervisorHash(const QString &password, const QString &salt = {}, int rounds = kPasswordHashRounds)
+{
+    return MakePasswordHash(password, salt, rounds);
+}
+inline bool SupervisorPasswordMatches(const QString &password, const QString &configuredHash)
+{
+    return PasswordHashMatches(password, configuredHash);
+}
 
 class LoginService {
 public:

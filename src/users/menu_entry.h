@@ -13,7 +13,8 @@ struct MenuEntry {
     int tag = 0;                 // positive tags are never rights
     bool networkedTag20 = false; // tag becomes 20 in networked mode
     bool hiddenWhenNetworked = false;
-    QString shortcut; // "F3", "Ctrl+F2"
+    bool everyRightOnly = false; // enabled only for the supervisor and the manager
+    QString shortcut;            // "F3", "Ctrl+F2"
     std::vector<MenuEntry> children;
 
     bool isSeparator() const { return caption == QStringLiteral("-"); }

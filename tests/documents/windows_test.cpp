@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_services.h"
 #include "counter/till_fixture.h"
 #include "documents/add_art.h"
+#include "documents/fact.h"
 #include "documents/filter_fact.h"
 #include "documents/find_fact.h"
 #include "documents/ha.h"
@@ -17,9 +18,12 @@
 #include "documents_fixture.h"
 #include "global/money_edit.h"
 #include "parties/party_services.h"
+#include "report/preview.h"
+#include "report/report_print.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QTableView>
 
 namespace {
@@ -154,8 +158,8 @@ TEST_F(DocumentsEndToEnd, APurchaseThroughTheChooserThenTicketsFilteredByCustome
     int shown = -1;
     WhenShown<TfrmListFact>([&](TfrmListFact &list) {
         before = list.statusText(1);
-        EXPECT_FALSE(in<QPushButton>(list, "btnEdit")->isEnabled()) << "no ticket editor yet";
-        EXPECT_FALSE(in<QPushButton>(list, "btnImprimer")->isEnabled());
+        EXPECT_TRUE(in<QPushButton>(list, "btnEdit")->isEnabled()) << "the ticket editor is wired";
+        EXPECT_TRUE(in<QPushButton>(list, "btnImprimer")->isEnabled());
         WhenShown<TfrmFilterFact>([&](TfrmFilterFact &f) {
             in<QPushButton>(f, "btnClient")->click();
             EXPECT_EQ(in<QLineEdit>(f, "edNom")->text(), u"Karim Haddad"_s);
@@ -178,6 +182,79 @@ TEST_F(DocumentsEndToEnd, APurchaseThroughTheChooserThenTicketsFilteredByCustome
     EXPECT_TRUE(responder.saw(u"Enregistrer l'achat ?"_s));
     for (const RecordedMessage &m : responder.messages())
         EXPECT_EQ(m.text, u"Enregistrer l'achat ?"_s) << "no other message";
+}
+
+TEST_F(DocumentsEndToEnd, ATicketCorrectedFromTheListWhichShowsTheChange)
+{
+    article(1, "6130000000017", "Café moulu 250 g", "250");
+    article(2, "6130000000024", "Thé vert", "120");
+    db.exec(u"UPDATE FART SET QT_ST = 50"_s);
+    db.exec(u"INSERT INTO FCL (ID_CLIENT, NOM) VALUES (12, 'Karim Haddad')"_s);
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    db.exec(u"INSERT INTO FENT_CS (ID_FACT, ID_CLIENT, DFACT, HFACT, MT_CHQ, MT_ESP, MT_REM) VALUES (1, '12', '%1', "
+            "'10:00:00', 100, 520, 0)"_s.arg(today));
+    db.exec(u"INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 1, 1, 2, 250)"_s);
+    db.exec(u"INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (1, 2, 2, 1, 120)"_s);
+    db.exec(u"UPDATE FART SET QT_ST = 50"_s);
+    ASSERT_TRUE(start(u"MANAGER"_s, QString())) << responder.texts().join(u'|').toStdString();
+    wire();
+    responder.clear();
+
+    QString before, after, notes, total, articles, invoiceTotal;
+    const QString pdf = home.file(u"facture.pdf"_s);
+    WhenShown<TfrmListFact>([&](TfrmListFact &list) {
+        before = list.totalText();
+        WhenShown<TFrmFact>([&](TFrmFact &fact) {
+            EXPECT_EQ(in<QLineEdit>(fact, "edID_Fact")->text(), u"1"_s);
+            EXPECT_EQ(in<QLabel>(fact, "lNomClient")->text(), u"Karim Haddad"_s);
+            EXPECT_EQ(fact.statusText(4), u"2 Articles"_s);
+            // line 1 from 2 to 3 at 250: the notes amount follows, the cheque stays
+            fact.lines()->setCurrentIndex(fact.lines()->model()->index(0, 2));
+            WhenShown<TfrmQte>([](TfrmQte &q) {
+                in<MoneyEdit>(q, "edQte")->setText(u"3"_s);
+                in<QPushButton>(q, "btnOK")->click();
+                if (q.isVisible())
+                    q.reject();
+            });
+            fact.modifyLine();
+            notes = in<MoneyEdit>(fact, "edMt_Esp")->text();
+            total = in<QLabel>(fact, "lTot")->text();
+            // the header: a cheque reference, saved with its question
+            in<QPushButton>(fact, "btnModifier")->click();
+            EXPECT_TRUE(in<QLineEdit>(fact, "edDFact")->isReadOnly()) << "a recorded date is not offered";
+            in<QLineEdit>(fact, "edNo_Chq")->setText(u"A123"_s);
+            responder.answer(mrYes);
+            in<QPushButton>(fact, "btnEnregistrer")->click();
+            EXPECT_EQ(fact.mode(), u'B') << responder.texts().join(u'|').toStdString();
+            articles = fact.statusText(4);
+            screenshot(fact, "fact");
+            // the invoice in the preview, saved as PDF
+            WhenTopLevelShown<TfrmPreview>(
+                [&](TfrmPreview &p) {
+                    const ReportDocument &doc = p.document();
+                    invoiceTotal = doc.page(doc.pageCount()).text(u"lTotal"_s)->text;
+                    EXPECT_TRUE(WritePdf(doc, pdf));
+                },
+                [](const TfrmPreview &p) { return p.ready(); });
+            in<QAction>(fact, "mnPrintFacture")->trigger();
+            fact.close();
+        });
+        in<QPushButton>(list, "btnEdit")->click();
+        after = list.totalText();
+        list.reject();
+    });
+    trigger("mnVentes");
+    EXPECT_EQ(notes, u"770.00"_s);
+    EXPECT_EQ(total, u"870.00"_s);
+    EXPECT_EQ(articles, u"2 Articles"_s);
+    EXPECT_EQ(invoiceTotal, u"870.00"_s);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000) << "the invoice as PDF";
+    EXPECT_EQ(before, u"Total : 620.00"_s);
+    EXPECT_EQ(after, u"Total : 870.00"_s) << "the list read the change again";
+    EXPECT_EQ(db.money(u"SELECT MT_ESP FROM FENT_CS WHERE ID_FACT = 1"_s), M("770"));
+    EXPECT_EQ(db.text(u"SELECT NO_CHQ FROM FENT_CS WHERE ID_FACT = 1"_s).trimmed(), u"A123"_s);
+    EXPECT_EQ(db.money(u"SELECT QT_ST FROM FART WHERE ID_ART = 1"_s), M("49"));
+    EXPECT_EQ(responder.texts(), QStringList{u"Enregistrer le ticket ?"_s});
 }
 
 class DocumentWindows : public ::testing::Test {
@@ -307,3 +384,78 @@ TEST_F(DocumentWindows, TheQuantityDialogsCalculatorAndRefusal)
 }
 
 } // namespace
+
+// The ticket editor's commands by mode, their keys, the search lock before
+// the find, and a read-only vendor refused by every writing command.
+TEST_F(DocumentWindows, TheTicketEditorsCommandsByMode)
+{
+    shop.article(1, "6130000000017", "Café moulu 250 g", "250", "100");
+    shop.ticket(5, QDate(2026, 3, 10), u"0"_s, "500", "0");
+    shop.db.exec(u"INSERT INTO FDET_CS (ID_FACT, NUM, ID_ART, QTE, P_UNIT) VALUES (5, 1, 1, 2, 250)"_s);
+    int asked = 0;
+    shop.services->checkSearchPassword = [&asked](QWidget *) {
+        ++asked;
+        return false;
+    };
+    shop.services->shopIdentity = [] { return ShopIdentity{}; };
+    TFrmFact fact(*shop.services, 5);
+    auto enabled = [&fact] {
+        QString on;
+        for (const char *name : {"mnNouveau", "mnModifier", "mnSupprimer", "mnEnregistrer", "mnAnnuler", "mnChercher",
+                                 "mnAjouterLigne", "mnModifLigne", "mnSupprLigne", "mnPrintTicket", "mnPrintFacture",
+                                 "mnPrintBL", "mnCA", "mnMajClients", "mnFermer"})
+            on += in<QAction>(fact, name)->isEnabled() ? u'1' : u'0';
+        return on;
+    };
+    EXPECT_EQ(fact.mode(), u'B');
+    EXPECT_EQ(enabled(), u"111001111111111"_s);
+    fact.newTicket();
+    EXPECT_EQ(fact.mode(), u'I');
+    EXPECT_EQ(enabled(), u"000110000000111"_s);
+    EXPECT_FALSE(in<QLineEdit>(fact, "edDFact")->isReadOnly());
+    EXPECT_EQ(in<QLineEdit>(fact, "edDFact")->text(), u"14/03/2026"_s);
+    EXPECT_EQ(in<QLineEdit>(fact, "edID_Client")->text(), u"0"_s);
+    fact.cancelEdits();
+    EXPECT_EQ(fact.mode(), u'B');
+    EXPECT_EQ(fact.currentId(), 5);
+    fact.modifyTicket();
+    EXPECT_EQ(fact.mode(), u'E');
+    EXPECT_EQ(enabled(), u"000110000000111"_s);
+    EXPECT_TRUE(in<QLineEdit>(fact, "edDFact")->isReadOnly());
+    fact.cancelEdits();
+
+    const std::pair<const char *, QList<QKeySequence>> keys[] = {
+        {"mnNouveau", {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_F7)}},
+        {"mnEnregistrer", {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F8)}},
+        {"mnAnnuler", {QKeySequence(Qt::Key_F9)}},
+        {"mnChercher", {QKeySequence(Qt::Key_F3)}},
+        {"mnAjouterLigne", {QKeySequence(Qt::Key_Insert)}},
+        {"mnModifLigne", {QKeySequence(Qt::Key_F2)}},
+        {"mnSupprLigne", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}},
+        {"mnPrintTicket", {QKeySequence(Qt::Key_F10)}},
+        {"mnMajClients", {QKeySequence(Qt::CTRL | Qt::Key_C)}},
+        {"mnFermer", {QKeySequence(Qt::CTRL | Qt::Key_F4)}},
+    };
+    for (const auto &[name, sequence] : keys)
+        EXPECT_EQ(in<QAction>(fact, name)->shortcuts(), sequence) << name;
+
+    // the lock said no: the find dialog never opens
+    fact.findTicket();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fact.currentId(), 5);
+
+    // a vendor who may only read: every writing command is refused and writes nothing
+    shop.identity.role = Role::Vendor;
+    shop.db.exec(u"INSERT INTO T_SECUR_CS (ID_SECUR, ID_VENDOR, OBJECT_NAME, OBJECT_TYPE, TYPE_ACCES, TV_LEVEL, "
+                 "NB_CHILD) VALUES (1, 3, 'MNVENTES', 0, 1, 0, 0)"_s);
+    TFrmFact readOnly(*shop.services, 5);
+    for (const char *name :
+         {"mnNouveau", "mnModifier", "mnSupprimer", "mnAjouterLigne", "mnModifLigne", "mnSupprLigne"}) {
+        shop.responder.clear();
+        in<QAction>(readOnly, name)->trigger();
+        EXPECT_EQ(shop.responder.texts(), QStringList{kDenyWriteMessage}) << name;
+        EXPECT_EQ(readOnly.mode(), u'B') << name;
+    }
+    EXPECT_EQ(shop.db.count(u"FENT_CS"_s), 1);
+    EXPECT_EQ(shop.db.count(u"FDET_CS"_s), 1);
+}
