@@ -267,6 +267,25 @@ void RebuildFloor(benchmark::State &state)
     bare::Db db(g_shop);
     for (auto _ : state) {
         bare::Stmt u(db, bare::Positional(RebuildStockSql()));
+        if (!u.fetchOne()) // the block runs as its row is fetched
+            state.SkipWithError("no row");
+        db.commit();
+    }
+}
+
+// For reference: one UPDATE with a correlated sum per source, which walks the
+// ID_ART index of every line table (a page read per line).
+void RebuildCorrelatedUpdate(benchmark::State &state)
+{
+    QStringList sums;
+    for (const StockSource &src : StockSources())
+        sums << u"COALESCE((SELECT SUM("_s + src.signedQuantity + u") FROM "_s + src.table +
+                    u" L WHERE L.ID_ART=F.ID_ART"_s + (src.realArticlesOnly ? u" AND F.ID_ART > 0"_s : QString()) +
+                    u"), 0)"_s;
+    const QString sql = u"UPDATE FART F SET QT_ST = "_s + sums.join(u" + "_s);
+    bare::Db db(g_shop);
+    for (auto _ : state) {
+        bare::Stmt u(db, bare::Positional(sql));
         u.execute();
         db.commit();
     }
@@ -306,6 +325,7 @@ void printSummary(const MedianReporter &rep, long peakKb)
         {"detailed/ours", "detailed/floor", "detailed statement of one article", "< 200 ms", 200, 0},
         {"movement_list/ours", "movement_list/floor", "movement list (10 000 movements)", "< 200 ms", 200, 0},
         {"rebuild/ours", "rebuild/floor", "rebuild of 30 000 stock quantities", "< 5 s, <= 1.5x", 5000, 1.5},
+        {"rebuild/ours", "rebuild/correlated_update", "  the same, against one correlated UPDATE", "faster", 0, 1.0},
     };
     for (const auto &op : ops) {
         const double o = median(op.ours), f = median(op.floor);
@@ -380,6 +400,7 @@ int main(int argc, char **argv)
     benchmark::ClearRegisteredBenchmarks();
     reg("rebuild/ours", RebuildOurs, 1);
     reg("rebuild/floor", RebuildFloor, 1);
+    reg("rebuild/correlated_update", RebuildCorrelatedUpdate, 1);
     benchmark::RunSpecifiedBenchmarks(&rep);
     printSummary(rep, peak);
     return 0;

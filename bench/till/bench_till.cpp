@@ -18,8 +18,8 @@
 //     the scan's statements through bare fbclient; the statements an unbound
 //     Shift+letter runs, counted with sqltrace;
 //   - holding and recalling a 200-line ticket;
-//   - scans on the sales screen once the parameters changed its price
-//     category (applySettings), next to the same SELECTs of that category
+//   - scans on the started sales screen, as loaded and once the parameters
+//     changed its price category (applySettings), next to the same SELECTs of that category
 //     through bare fbclient: the lookups are prepared once for the new
 //     category, not per scan; and the opening of the parameters and shop
 //     identity windows.
@@ -285,7 +285,9 @@ std::vector<Scan> category2Scans(const ShopSize &size)
     return list;
 }
 
-void ScanAfterSettingsOurs(benchmark::State &state, const Shop *shop)
+// newCategory 0 keeps the loaded settings: the same screen and the same articles
+// as after a change, so that the two compare like with like.
+void ScanOnScreenOurs(benchmark::State &state, const Shop *shop, int newCategory)
 {
     const std::vector<Scan> list = category2Scans(shop->size);
     QTemporaryDir home(g_workDir + QStringLiteral("/settings-XXXXXX"));
@@ -325,10 +327,13 @@ void ScanAfterSettingsOurs(benchmark::State &state, const Shop *shop)
         state.SkipWithError("the sales screen did not start");
         return;
     }
-    settings.catPrix = 2;
-    settings.nbDecQte = 2;
-    screen.applySettings();
-    if (screen.priceCategory() != 2) {
+    if (newCategory != 0) {
+        settings.catPrix = newCategory;
+        settings.nbDecQte = 2;
+        screen.applySettings();
+    }
+    const int category = screen.priceCategory();
+    if (newCategory != 0 && category != newCategory) {
         state.SkipWithError("the price category did not change");
         return;
     }
@@ -339,7 +344,8 @@ void ScanAfterSettingsOurs(benchmark::State &state, const Shop *shop)
         const Scan &s = list[i++ % list.size()];
         if (entry.enter(s.field, s.quantity, {}).outcome != EntryOutcome::LineAdded ||
             screen.ticketModel().ticket().lines().at(0).unitPrice !=
-                PriceWithVat(ShopLayout::categoryPrice(s.id, 2), ShopLayout::vatRate(s.id))) {
+                PriceWithVat(category == 0 ? ShopLayout::salePrice(s.id) : ShopLayout::categoryPrice(s.id, category),
+                             ShopLayout::vatRate(s.id))) {
             state.SkipWithError(("scan did not add a line: " + s.field.toStdString()).c_str());
             break;
         }
@@ -347,10 +353,10 @@ void ScanAfterSettingsOurs(benchmark::State &state, const Shop *shop)
     screen.closeWithoutQuestion();
 }
 
-void ScanAfterSettingsBare(benchmark::State &state, const Shop *shop)
+void ScanOnScreenBare(benchmark::State &state, const Shop *shop, int category)
 {
     const std::vector<Scan> list = category2Scans(shop->size);
-    ScanFloor f(shop->work, 2);
+    ScanFloor f(shop->work, category);
     const QDate today = QDate::currentDate();
     size_t i = 0;
     for (auto _ : state) {
@@ -1292,16 +1298,18 @@ void registerAll()
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
         }
-        benchmark::RegisterBenchmark(("scan_settings/ours/" + l).c_str(), ScanAfterSettingsOurs, &s)
-            ->Repetitions(reps)
-            ->MinTime(minTime)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("scan_settings/floor/" + l).c_str(), ScanAfterSettingsBare, &s)
-            ->Repetitions(reps)
-            ->MinTime(minTime)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond);
+        for (const auto &[key, category] : {std::pair{"scan_screen", 0}, std::pair{"scan_settings", 2}}) {
+            benchmark::RegisterBenchmark((std::string(key) + "/ours/" + l).c_str(), ScanOnScreenOurs, &s, category)
+                ->Repetitions(reps)
+                ->MinTime(minTime)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((std::string(key) + "/floor/" + l).c_str(), ScanOnScreenBare, &s, category)
+                ->Repetitions(reps)
+                ->MinTime(minTime)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
+        }
         benchmark::RegisterBenchmark(("record20/ours/" + l).c_str(), RecordOurs, &s)
             ->Repetitions(reps)
             ->MinTime(minTime)

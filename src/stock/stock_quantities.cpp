@@ -197,12 +197,27 @@ DetailedStatement StockQuantities::detailed(int idArt, const QDate &from, const 
 
 QString RebuildStockSql()
 {
-    QStringList sums;
     // Every line counts, dated or not, as its trigger counted it: no header is read.
+    QStringList lines;
     for (const StockSource &s : StockSources())
-        sums << u"COALESCE((SELECT SUM("_s + s.signedQuantity + u") FROM "_s + s.table +
-                    u" L WHERE L.ID_ART=F.ID_ART"_s + realArticles(s, u"F.ID_ART"_s) + u"), 0)"_s;
-    return u"UPDATE FART F SET QT_ST = "_s + sums.join(u" + "_s);
+        lines << u"SELECT L.ID_ART + 0 AS ID_ART, "_s + s.signedQuantity + u" AS Q FROM "_s + s.table + u" L"_s +
+                     (s.realArticlesOnly ? u" WHERE L.ID_ART + 0 > 0"_s : QString());
+    // Every article is written first: its row lock makes a sale's trigger wait
+    // for the commit (or a sale already writing makes this conflict), so the
+    // sums read afterwards cannot miss a sale that commits before the rewrite.
+    // The lines are then summed in one pass in storage order, not looked up
+    // article by article through the index (a page read per line).
+    return u"EXECUTE BLOCK RETURNS (N INTEGER) AS "
+           u"DECLARE ID INTEGER; DECLARE Q TYPE OF COLUMN FART.QT_ST; "
+           u"BEGIN "
+           u"UPDATE FART SET QT_ST = 0; "
+           u"N = ROW_COUNT; "
+           u"FOR SELECT ID_ART, SUM(Q) FROM ("_s +
+           lines.join(u" UNION ALL "_s) +
+           u") S GROUP BY ID_ART INTO :ID, :Q DO "
+           u"UPDATE FART SET QT_ST = :Q WHERE ID_ART = :ID; "
+           u"SUSPEND; "
+           u"END"_s;
 }
 
 RebuildOutcome RebuildStockQuantities(fb::Connection &db, int attempts)
@@ -213,8 +228,8 @@ RebuildOutcome RebuildStockQuantities(fb::Connection &db, int attempts)
         try {
             fb::UnitOfWork work(db);
             auto st = db.prepare(sql);
-            st->execute();
-            out.articles = st->affectedRows();
+            out.articles = st->executeAndFetch() ? int(st->getInt(0)) : 0;
+            st->close();
             work.commit();
             out.done = true;
             return out;

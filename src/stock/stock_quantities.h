@@ -86,11 +86,11 @@ private:
     fb::Connection &db_;
 };
 
-// Rewrites FART.QT_ST of every article from the sources, as one UPDATE whose
-// per-article sums are correlated subqueries, in one transaction: each row's
-// sums are read just before the row is written, so a sale committing meanwhile
-// makes the update conflict instead of being overwritten. A conflict is
-// played again up to `attempts` times; then everything is rolled back.
+// Rewrites FART.QT_ST of every article from the sources, in one transaction
+// that locks every article before summing the lines, so a sale committing
+// meanwhile either waits for the rewrite or makes it conflict, never gets
+// overwritten. A conflict is played again up to `attempts` times; then
+// everything is rolled back.
 struct RebuildOutcome {
     bool done = false;
     int attempts = 0;
