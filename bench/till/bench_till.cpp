@@ -1088,6 +1088,7 @@ void printSummary(const MedianReporter &rep)
         {"scan_qty", QStringLiteral("scan by quantity barcode"), false, 1.5},
         {"scan_band", QStringLiteral("scan with quantity-band price"), false, 1.5},
         {"scan_promo", QStringLiteral("scan with promotion"), false, 1.5},
+        {"scan_screen", QStringLiteral("scan on the screen, as loaded"), false, 1.5},
         {"scan_settings", QStringLiteral("scan on the screen, new category"), false, 1.5},
         {"record20", QStringLiteral("record a 20-line sale"), true, 1.5},
         {"startup", QStringLiteral("start-up to code field ready"), true, 0},
