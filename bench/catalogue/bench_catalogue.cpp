@@ -16,6 +16,7 @@
 //   bench_catalogue [--quick] [benchmark options]
 
 #include "bare.h"
+#include "medians.h"
 #include "shop/shop.h"
 
 #include "catalogue/article.h"
@@ -262,19 +263,6 @@ void InUseFloor(benchmark::State &state, bool sold)
 
 // ---- report -------------------------------------------------------------------------------------
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medians; // wall, ms
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void printSummary(const MedianReporter &rep)
 {
     std::printf(
@@ -294,20 +282,19 @@ void printSummary(const MedianReporter &rep)
     lines.push_back({"in_use sold", "in-use check, sold article", 50, false});
     lines.push_back({"in_use unused", "in-use check, unused article", 50, false});
     for (const Line &l : lines) {
-        const auto o = rep.medians.find(l.key + "/ours");
-        if (o == rep.medians.end())
+        const double ours = rep.wallMs(l.key + "/ours");
+        if (ours < 0)
             continue;
-        const auto f = rep.medians.find(l.key + "/floor");
-        const double floor = f == rep.medians.end() ? 0 : f->second;
-        const double ratio = floor > 0 ? o->second / floor : 0;
-        const bool met = o->second < l.limitMs && (!l.ratio || ratio <= 1.5);
+        const double floor = std::max(rep.wallMs(l.key + "/floor"), 0.0);
+        const double ratio = floor > 0 ? ours / floor : 0;
+        const bool met = ours < l.limitMs && (!l.ratio || ratio <= 1.5);
         char target[96];
         std::snprintf(target, sizeof target, "< %.0f ms%s: %s", l.limitMs, l.ratio ? ", <= 1.5x" : "",
                       met ? "met" : "MISSED");
         if (floor > 0)
-            std::printf("%-40s %9.2f ms %9.2f ms %7.2fx  %s\n", l.title.c_str(), o->second, floor, ratio, target);
+            std::printf("%-40s %9.2f ms %9.2f ms %7.2fx  %s\n", l.title.c_str(), ours, floor, ratio, target);
         else
-            std::printf("%-40s %9.2f ms %12s %8s  %s\n", l.title.c_str(), o->second, "", "", target);
+            std::printf("%-40s %9.2f ms %12s %8s  %s\n", l.title.c_str(), ours, "", "", target);
     }
 }
 

@@ -6,6 +6,7 @@
 // $TILO_BENCH_CACHE (default /tmp/tilo-bench-cache) and reused.
 #include "bare.h"
 #include "db/firebird/fb.h"
+#include "medians.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,19 +134,6 @@ void BM_BareFbclient(benchmark::State &state)
 BENCHMARK(BM_BareFbclient)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Layer)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, plus the medians kept for the ratio.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> medians; // real, CPU
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,12 +147,11 @@ int main(int argc, char **argv)
     }
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.medians.find("BM_BareFbclient");
-    const auto layer = reporter.medians.find("BM_Layer");
-    if (bare != reporter.medians.end() && layer != reporter.medians.end() && bare->second.first > 0 &&
-        bare->second.second > 0) {
-        const auto [bareReal, bareCpu] = bare->second;
-        const auto [layerReal, layerCpu] = layer->second;
+    const auto *bare = reporter.find("BM_BareFbclient");
+    const auto *layer = reporter.find("BM_Layer");
+    if (bare && layer && bare->wallMs > 0 && bare->cpuMs > 0) {
+        const double bareReal = bare->wallMs * 1e3, bareCpu = bare->cpuMs * 1e3;
+        const double layerReal = layer->wallMs * 1e3, layerCpu = layer->cpuMs * 1e3;
         std::printf("\nArticle lookup by code, median per lookup (target: layer <= 1.5x bare)\n"
                     "  real time: bare fbclient %.2f us, layer %.2f us, ratio %.2fx\n"
                     "  CPU time:  bare fbclient %.2f us, layer %.2f us, ratio %.2fx\n",

@@ -12,6 +12,7 @@
 //   bench_layout [--quick] [benchmark options]
 
 #include "bare.h"
+#include "medians.h"
 #include "shop/shop.h"
 
 #include "checkout/layout_editor.h"
@@ -208,25 +209,9 @@ void SaveFloor(benchmark::State &state)
 
 // ---- report ---------------------------------------------------------------------------------
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medians; // wall, ms
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void printSummary(const MedianReporter &rep)
 {
-    const auto get = [&](const char *key) {
-        const auto it = rep.medians.find(key);
-        return it == rep.medians.end() ? -1.0 : it->second;
-    };
+    const auto get = [&](const char *key) { return rep.wallMs(key); };
     std::printf("\n==== The receipt layout editor on shop L: medians (wall), ours next to the floor ====\n");
     std::printf("%-44s %10s %10s %8s  %s\n", "operation", "ours", "floor", "ratio", "target");
     const double load = get("load/ours"), loadFloor = get("load/floor");

@@ -15,6 +15,7 @@
 //   bench_list [--quick] [benchmark options]
 
 #include "bare.h"
+#include "medians.h"
 #include "shop/shop.h"
 
 #include "checkout/sale_recorder.h"
@@ -202,20 +203,6 @@ void checkReaders()
 
 // ---- report ---------------------------------------------------------------------------
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> medians; // real, CPU in ms
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                const double toMs = 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-                medians[r.run_name.function_name] = {r.GetAdjustedRealTime() * toMs, r.GetAdjustedCPUTime() * toMs};
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void printSummary(const MedianReporter &rep)
 {
     std::printf("\n==== The list model on shop L: medians, ours next to the floor (same SQL, bare fbclient) ====\n");
@@ -226,14 +213,14 @@ void printSummary(const MedianReporter &rep)
     } ops[] = {{"first_screen", "first screenful (50 rows)", "ours < 50 ms wall"},
                {"whole_year", "all 1 000 000 lines", "wall <= 1.5x"}};
     for (const auto &op : ops) {
-        const auto o = rep.medians.find(std::string(op.key) + "/ours");
-        const auto f = rep.medians.find(std::string(op.key) + "/floor");
-        if (o == rep.medians.end() || f == rep.medians.end())
+        const auto *o = rep.find(std::string(op.key) + "/ours");
+        const auto *f = rep.find(std::string(op.key) + "/floor");
+        if (!o || !f)
             continue;
-        const double rw = o->second.first / f->second.first, rc = o->second.second / f->second.second;
-        const bool met = std::string(op.key) == "first_screen" ? o->second.first < 50 : rw <= 1.5;
-        std::printf("%-34s %9.2f ms %9.2f ms %7.2fx %9.2f ms %9.2f ms %7.2fx  %s: %s\n", op.title, o->second.first,
-                    f->second.first, rw, o->second.second, f->second.second, rc, op.target, met ? "met" : "MISSED");
+        const double rw = o->wallMs / f->wallMs, rc = o->cpuMs / f->cpuMs;
+        const bool met = std::string(op.key) == "first_screen" ? o->wallMs < 50 : rw <= 1.5;
+        std::printf("%-34s %9.2f ms %9.2f ms %7.2fx %9.2f ms %9.2f ms %7.2fx  %s: %s\n", op.title, o->wallMs, f->wallMs,
+                    rw, o->cpuMs, f->cpuMs, rc, op.target, met ? "met" : "MISSED");
     }
     if (g_rows > 0)
         std::printf("memory per row (6 columns, %zu rows): %.1f bytes held by the rows, %.1f bytes taken from the "

@@ -14,6 +14,7 @@
 //   bench_parties [--quick] [benchmark options]
 
 #include "bare.h"
+#include "medians.h"
 #include "shop/shop.h"
 
 #include "db/dm.h"
@@ -309,25 +310,9 @@ void growCustomers(const QString &path)
 
 // ---- report ---------------------------------------------------------------------------------
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medians; // wall, ms
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void printSummary(const MedianReporter &rep)
 {
-    auto median = [&](const char *k) {
-        const auto it = rep.medians.find(k);
-        return it == rep.medians.end() ? -1.0 : it->second;
-    };
+    auto median = [&](const char *k) { return rep.wallMs(k); };
     std::printf("\n==== Customers on shop L (5 000 customers, 1 000 000 ticket lines): medians, wall time ====\n");
     std::printf("%-44s %11s %11s %8s  %s\n", "operation", "ours", "floor", "ratio", "target");
     const struct {

@@ -13,6 +13,7 @@
 //   bench_stock [--quick] [benchmark options]
 
 #include "bare.h"
+#include "medians.h"
 #include "shop/shop.h"
 
 #include "db/dm.h"
@@ -293,25 +294,9 @@ void RebuildCorrelatedUpdate(benchmark::State &state)
 
 // ---- report ---------------------------------------------------------------------------------
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medians; // wall, ms
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[r.run_name.function_name] =
-                    r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void printSummary(const MedianReporter &rep, long peakKb)
 {
-    auto median = [&](const char *k) {
-        const auto it = rep.medians.find(k);
-        return it == rep.medians.end() ? -1.0 : it->second;
-    };
+    auto median = [&](const char *k) { return rep.wallMs(k); };
     std::printf("\n==== Stock on shop L (30 000 articles, 1 000 000 ticket lines, 50 000 purchase lines, 10 000 "
                 "invoice lines, 10 000 movements): medians, wall time ====\n");
     std::printf("%-46s %11s %11s %8s  %s\n", "operation", "ours", "floor", "ratio", "target");

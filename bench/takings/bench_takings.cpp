@@ -17,6 +17,7 @@
 //   bench_takings [--quick] [benchmark options]
 
 #include "bare.h"
+#include "medians.h"
 #include "shop/shop.h"
 
 #include "db/list_model.h"
@@ -315,20 +316,6 @@ YearRender renderYear()
 
 // ---- report ---------------------------------------------------------------------------
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> medians; // real, CPU in ms
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                const double toMs = 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-                medians[r.run_name.function_name] = {r.GetAdjustedRealTime() * toMs, r.GetAdjustedCPUTime() * toMs};
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void printSummary(const MedianReporter &rep, const std::vector<YearRender> &years)
 {
     std::printf("\n==== The till recap on shop L: medians, ours next to the floor (same SQL, bare fbclient) ====\n");
@@ -342,15 +329,15 @@ void printSummary(const MedianReporter &rep, const std::vector<YearRender> &year
                {"histogram_year", "hourly takings (histogram), a year", 1000, 1.5},
                {"month_a4_preview", "A4 recap of a month in the preview", 2000, 0}};
     for (const auto &op : ops) {
-        const auto o = rep.medians.find(std::string(op.key) + "/ours");
-        const auto f = rep.medians.find(std::string(op.key) + "/floor");
-        if (o == rep.medians.end() || f == rep.medians.end())
+        const auto *o = rep.find(std::string(op.key) + "/ours");
+        const auto *f = rep.find(std::string(op.key) + "/floor");
+        if (!o || !f)
             continue;
-        const double ratio = o->second.first / f->second.first;
+        const double ratio = o->wallMs / f->wallMs;
         bool met = true;
         std::string target;
         if (op.underMs > 0) {
-            met = met && o->second.first < op.underMs;
+            met = met && o->wallMs < op.underMs;
             target += "< " + std::to_string(int(op.underMs)) + " ms";
         }
         if (op.ratio > 0) {
@@ -359,8 +346,8 @@ void printSummary(const MedianReporter &rep, const std::vector<YearRender> &year
         } else {
             target += " (floor: its rows fetched)";
         }
-        std::printf("%-44s %9.2f ms %9.2f ms %7.2fx  %s: %s\n", op.title, o->second.first, f->second.first, ratio,
-                    target.c_str(), met ? "met" : "MISSED");
+        std::printf("%-44s %9.2f ms %9.2f ms %7.2fx  %s: %s\n", op.title, o->wallMs, f->wallMs, ratio, target.c_str(),
+                    met ? "met" : "MISSED");
     }
     if (!years.empty()) {
         std::vector<YearRender> sorted = years;

@@ -31,6 +31,7 @@
 //   bench_till [--rebuild] [--quick] [--shops=S,M,L] [benchmark options]
 
 #include "bare.h"
+#include "medians.h"
 #include "shop/shop.h"
 
 #include "checkout/sale_recorder.h"
@@ -1042,30 +1043,10 @@ void HeldTicket200(benchmark::State &state, bool measureRecall)
 
 // ---- report ---------------------------------------------------------------------------
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    struct Median {
-        double real = 0, cpu = 0;
-    };
-    std::map<std::string, Median> medians; // by name, in microseconds
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                const double toUs = 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-                medians[r.run_name.function_name] = {r.GetAdjustedRealTime() * toUs, r.GetAdjustedCPUTime() * toUs};
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    const Median *find(const std::string &name) const
-    {
-        const auto it = medians.find(name);
-        return it == medians.end() ? nullptr : &it->second;
-    }
-};
-
-QString us(double v)
+// A median given in milliseconds, written in the unit that reads best.
+QString us(double ms)
 {
+    const double v = ms * 1000;
     if (v >= 100000)
         return QStringLiteral("%1 ms").arg(v / 1000, 0, 'f', 0);
     if (v >= 1000)
@@ -1103,7 +1084,7 @@ void printSummary(const MedianReporter &rep)
             const auto *f = rep.find(op.key + "/floor/" + s.label.toStdString());
             if (!o || !f)
                 continue;
-            const double rw = o->real / f->real, rc = f->cpu > 0 ? o->cpu / f->cpu : 0;
+            const double rw = o->wallMs / f->wallMs, rc = f->cpuMs > 0 ? o->cpuMs / f->cpuMs : 0;
             const double judged = op.wall ? rw : rc;
             QString verdict = op.target > 0
                                   ? QStringLiteral("%1 <= %2x: %3")
@@ -1113,18 +1094,18 @@ void printSummary(const MedianReporter &rep)
                                   : QStringLiteral("-");
             if (op.key.rfind("startup", 0) == 0) // the program is another process: no CPU time of ours to compare
                 std::printf("%-32s %-5s %12s %12s %7.2fx %12s %12s %8s  %s\n", qPrintable(op.title),
-                            qPrintable(s.label), qPrintable(us(o->real)), qPrintable(us(f->real)), rw, "-", "-", "-",
-                            qPrintable(verdict));
+                            qPrintable(s.label), qPrintable(us(o->wallMs)), qPrintable(us(f->wallMs)), rw, "-", "-",
+                            "-", qPrintable(verdict));
             else
                 std::printf("%-32s %-5s %12s %12s %7.2fx %12s %12s %7.2fx  %s\n", qPrintable(op.title),
-                            qPrintable(s.label), qPrintable(us(o->real)), qPrintable(us(f->real)), rw,
-                            qPrintable(us(o->cpu)), qPrintable(us(f->cpu)), rc, qPrintable(verdict));
+                            qPrintable(s.label), qPrintable(us(o->wallMs)), qPrintable(us(f->wallMs)), rw,
+                            qPrintable(us(o->cpuMs)), qPrintable(us(f->cpuMs)), rc, qPrintable(verdict));
         }
     }
     for (const Shop &s : g_shops)
         if (const auto *p = rep.find("startup/process/" + s.label.toStdString())) {
             std::printf("%-32s %-5s %12s   (loading the program, no Qt, no database)\n", "  launch of the binary alone",
-                        qPrintable(s.label), qPrintable(us(p->real)));
+                        qPrintable(s.label), qPrintable(us(p->wallMs)));
             break;
         }
     const auto *cl = rep.find("create_db/ours_layer");
@@ -1132,12 +1113,13 @@ void printSummary(const MedianReporter &rep)
     const auto *cf = rep.find("create_db/floor");
     if (cl && cf)
         std::printf("%-32s %-5s %12s %12s %7.2fx %12s %12s %7.2fx  %s\n", "create a database from the script", "-",
-                    qPrintable(us(cl->real)), qPrintable(us(cf->real)), cl->real / cf->real, qPrintable(us(cl->cpu)),
-                    qPrintable(us(cf->cpu)), cf->cpu > 0 ? cl->cpu / cf->cpu : 0, "-");
+                    qPrintable(us(cl->wallMs)), qPrintable(us(cf->wallMs)), cl->wallMs / cf->wallMs,
+                    qPrintable(us(cl->cpuMs)), qPrintable(us(cf->cpuMs)), cf->cpuMs > 0 ? cl->cpuMs / cf->cpuMs : 0,
+                    "-");
     if (cd && cf)
         std::printf("%-32s %-5s %12s %12s %7.2fx   (the data module: file, script, shop row, upgrade checks)\n",
-                    "  ... as the program does it", "-", qPrintable(us(cd->real)), qPrintable(us(cf->real)),
-                    cd->real / cf->real);
+                    "  ... as the program does it", "-", qPrintable(us(cd->wallMs)), qPrintable(us(cf->wallMs)),
+                    cd->wallMs / cf->wallMs);
 
     // growth
     const Shop *S = nullptr, *M = nullptr, *L = nullptr;
@@ -1157,7 +1139,7 @@ void printSummary(const MedianReporter &rep)
             const auto *y = rep.find(op.key + "/" + side + "/" + b->label.toStdString());
             if (!x || !y)
                 return 0;
-            return op.wall ? y->real / x->real : y->cpu / x->cpu;
+            return op.wall ? y->wallMs / x->wallMs : y->cpuMs / x->cpuMs;
         };
         const double gc = growth(S, M, "ours"), gcf = growth(S, M, "floor");
         const double gt = growth(M, L, "ours"), gtf = growth(M, L, "floor");
@@ -1176,17 +1158,18 @@ void printSummary(const MedianReporter &rep)
         const auto *fo = rep.find("fav_select/ours/" + l), *ff = rep.find("fav_select/floor/" + l);
         if (fo && ff)
             std::printf("%-32s %-5s %12s %12s %7.2fx  (wall) target <= 1.5x: %s\n", "favourites SELECT (300, 100 pics)",
-                        qPrintable(s.label), qPrintable(us(fo->real)), qPrintable(us(ff->real)), fo->real / ff->real,
-                        fo->real / ff->real <= 1.5 ? "met" : "MISSED");
+                        qPrintable(s.label), qPrintable(us(fo->wallMs)), qPrintable(us(ff->wallMs)),
+                        fo->wallMs / ff->wallMs, fo->wallMs / ff->wallMs <= 1.5 ? "met" : "MISSED");
         if (const auto *b = rep.find("artbox_rebuild/ours/" + l))
             std::printf("%-32s %-5s %12s %12s %8s  target < 300 ms: %s\n", "favourites box rebuild",
-                        qPrintable(s.label), qPrintable(us(b->real)), "-", "-", b->real < 300000 ? "met" : "MISSED");
+                        qPrintable(s.label), qPrintable(us(b->wallMs)), "-", "-", b->wallMs < 300 ? "met" : "MISSED");
         const auto *ro = rep.find("racc_bound/ours/" + l), *rf = rep.find("racc_bound/floor/" + l);
         if (ro && rf)
             std::printf("%-32s %-5s %12s %12s %7.2fx  (CPU %s / %s = %.2fx) target <= 1.5x: %s\n",
-                        "bound Ctrl+letter adds its line", qPrintable(s.label), qPrintable(us(ro->real)),
-                        qPrintable(us(rf->real)), ro->real / rf->real, qPrintable(us(ro->cpu)), qPrintable(us(rf->cpu)),
-                        rf->cpu > 0 ? ro->cpu / rf->cpu : 0, ro->cpu / rf->cpu <= 1.5 ? "met" : "MISSED");
+                        "bound Ctrl+letter adds its line", qPrintable(s.label), qPrintable(us(ro->wallMs)),
+                        qPrintable(us(rf->wallMs)), ro->wallMs / rf->wallMs, qPrintable(us(ro->cpuMs)),
+                        qPrintable(us(rf->cpuMs)), rf->cpuMs > 0 ? ro->cpuMs / rf->cpuMs : 0,
+                        ro->cpuMs / rf->cpuMs <= 1.5 ? "met" : "MISSED");
     }
     for (const auto &[what, n] : g_statementsPerKey)
         std::printf("statements per key, %-28s %.3f\n", what.c_str(), n);
@@ -1195,8 +1178,8 @@ void printSummary(const MedianReporter &rep)
                     g_pictureBytes / 1024.0, kPictures);
     for (const char *k : {"held_hold200", "held_recall200"})
         if (const auto *h = rep.find(k))
-            std::printf("%-32s %-5s %12s   target < 20 ms: %s\n", k, "-", qPrintable(us(h->real)),
-                        h->real < 20000 ? "met" : "MISSED");
+            std::printf("%-32s %-5s %12s   target < 20 ms: %s\n", k, "-", qPrintable(us(h->wallMs)),
+                        h->wallMs < 20 ? "met" : "MISSED");
 }
 
 // ---- set-up ---------------------------------------------------------------------------
