@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -76,4 +78,15 @@ bool WireButton(QWidget &window, const QString &name, std::function<void()> onCl
     }
     QObject::connect(b, &QAbstractButton::clicked, &window, std::move(onClick));
     return true;
+}
+
+QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &caption, int standardIcon,
+                        const QString &hint)
+{
+    auto *b = new QPushButton(parent->style()->standardIcon(QStyle::StandardPixmap(standardIcon)), caption, parent);
+    b->setObjectName(name);
+    b->setToolTip(hint.isEmpty() ? caption : hint);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
 }

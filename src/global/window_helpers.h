@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // Section name: the window's objectName in upper case; keys SF_TOP, SF_LEFT
@@ -32,3 +33,10 @@ struct Command {
 // Connects the click of the window's button `name` to `onClick`. False, with
 // a warning, when the window has no such button.
 bool WireButton(QWidget &window, const QString &name, std::function<void()> onClick);
+
+// A button of a window's tool bar, with the style's standard icon
+// `standardIcon` (a QStyle::StandardPixmap): it never takes the focus, so the
+// grid or the field keeps the keys, and never answers Enter. The hint shown
+// on hovering is the caption unless given.
+QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &caption, int standardIcon,
+                        const QString &hint = {});

@@ -37,17 +37,6 @@ std::vector<ListColumn> listColumns(const PartyKind &kind)
 constexpr int kIdColumn = 0;
 constexpr int kNameColumn = 1;
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption, QStyle::StandardPixmap icon)
-{
-    auto *b = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(caption);
-    // the grid keeps the keys for the filter; Enter never presses a button
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 QVariant PartyListModel::data(const QModelIndex &index, int role) const
@@ -81,15 +70,16 @@ void PartyListWindow::buildUi()
     root->setContentsMargins(4, 4, 4, 0);
 
     auto *bar = new QHBoxLayout;
-    btnMenu_ = button(this, QStringLiteral("btnMenu"), QStringLiteral("&Menu..."), QStyle::SP_FileDialogDetailedView);
-    btnOK_ = button(this, QStringLiteral("btnOK"), QStringLiteral("OK"), QStyle::SP_DialogOkButton);
-    btnAjouterModifier_ = button(this, QStringLiteral("btnAjouterModifier"), QStringLiteral("Ajouter/Modifier"),
-                                 QStyle::SP_FileDialogContentsView);
-    btnSupprimer_ = button(this, QStringLiteral("btnSupprimer"), QStringLiteral("Supprimer l'enregistrement"),
-                           QStyle::SP_TrashIcon);
+    btnMenu_ =
+        ToolButton(this, QStringLiteral("btnMenu"), QStringLiteral("&Menu..."), QStyle::SP_FileDialogDetailedView);
+    btnOK_ = ToolButton(this, QStringLiteral("btnOK"), QStringLiteral("OK"), QStyle::SP_DialogOkButton);
+    btnAjouterModifier_ = ToolButton(this, QStringLiteral("btnAjouterModifier"), QStringLiteral("Ajouter/Modifier"),
+                                     QStyle::SP_FileDialogContentsView);
+    btnSupprimer_ = ToolButton(this, QStringLiteral("btnSupprimer"), QStringLiteral("Supprimer l'enregistrement"),
+                               QStyle::SP_TrashIcon);
     btnImprimer_ =
-        button(this, QStringLiteral("btnImprimer"), QStringLiteral("Imprimer le listing"), QStyle::SP_FileIcon);
-    btnFermer_ = button(this, QStringLiteral("btnFermer"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
+        ToolButton(this, QStringLiteral("btnImprimer"), QStringLiteral("Imprimer le listing"), QStyle::SP_FileIcon);
+    btnFermer_ = ToolButton(this, QStringLiteral("btnFermer"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton);
     for (QPushButton *b : {btnMenu_, btnAjouterModifier_, btnSupprimer_, btnImprimer_})
         bar->addWidget(b);
     bar->addStretch();

@@ -13,16 +13,6 @@ QVariant ShadedListModel::data(const QModelIndex &index, int role) const
     return ListModel::data(index, role);
 }
 
-QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &caption, int standardIcon)
-{
-    auto *b = new QPushButton(parent->style()->standardIcon(QStyle::StandardPixmap(standardIcon)), caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(caption);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 QStatusBar *MakeStatusBar(QWidget *parent, int count, QList<QLabel *> &panels)
 {
     auto *status = new QStatusBar(parent);

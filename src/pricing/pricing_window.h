@@ -3,6 +3,7 @@
 // toolbar buttons and the status bar.
 
 #include "db/list_model.h"
+#include "global/window_helpers.h"
 
 #include <QList>
 
@@ -19,7 +20,5 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };
 
-// A toolbar button named `name`, its caption also its tooltip.
-QPushButton *ToolButton(QWidget *parent, const QString &name, const QString &caption, int standardIcon);
 // A status bar "StatusBar1" of `count` panels "stPanel0"... appended to `panels`.
 QStatusBar *MakeStatusBar(QWidget *parent, int count, QList<QLabel *> &panels);

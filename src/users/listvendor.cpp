@@ -34,17 +34,6 @@ std::vector<ListColumn> columns()
             {QStringLiteral("LOGGED_ON"), QStringLiteral("Connecté"), ListFormat::Integer}};
 }
 
-QPushButton *toolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
-                        QStyle::StandardPixmap icon)
-{
-    auto *b = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 } // namespace
 
 QVariant VendorListModel::data(const QModelIndex &index, int role) const
@@ -86,14 +75,14 @@ void TfrmListVendor::buildUi()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 0);
     auto *bar = new QHBoxLayout;
-    btnMenu_ = toolButton(this, QStringLiteral("btnMenu"), QStringLiteral("&Menu..."), QStringLiteral("Menu"),
-                          QStyle::SP_FileDialogListView);
-    btnDetails_ = toolButton(this, QStringLiteral("btnDetails"), QStringLiteral("Détails"),
-                             QStringLiteral("Détails des informations"), QStyle::SP_FileDialogContentsView);
-    btnDelete_ = toolButton(this, QStringLiteral("btnDelete"), QStringLiteral("Supprimer"),
-                            QStringLiteral("Supprimer l'enregistrement courant"), QStyle::SP_TrashIcon);
-    btnClose_ = toolButton(this, QStringLiteral("btnClose"), QStringLiteral("Fermer"), QStringLiteral("Fermer"),
-                           QStyle::SP_DialogCloseButton);
+    btnMenu_ = ToolButton(this, QStringLiteral("btnMenu"), QStringLiteral("&Menu..."), QStyle::SP_FileDialogListView,
+                          QStringLiteral("Menu"));
+    btnDetails_ = ToolButton(this, QStringLiteral("btnDetails"), QStringLiteral("Détails"),
+                             QStyle::SP_FileDialogContentsView, QStringLiteral("Détails des informations"));
+    btnDelete_ = ToolButton(this, QStringLiteral("btnDelete"), QStringLiteral("Supprimer"), QStyle::SP_TrashIcon,
+                            QStringLiteral("Supprimer l'enregistrement courant"));
+    btnClose_ = ToolButton(this, QStringLiteral("btnClose"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton,
+                           QStringLiteral("Fermer"));
     bar->addWidget(btnMenu_);
     bar->addWidget(btnDetails_);
     bar->addWidget(btnDelete_);

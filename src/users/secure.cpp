@@ -19,17 +19,6 @@
 
 namespace {
 
-QPushButton *toolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
-                        QStyle::StandardPixmap icon)
-{
-    auto *b = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 const QColor kLightYellow(255, 255, 225);
 const QColor kLightGrey(230, 230, 230);
 const QColor kNavy(0, 0, 128);
@@ -55,16 +44,16 @@ void TfrmSecure::buildUi()
 {
     auto *root = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    btnPost_ = toolButton(this, QStringLiteral("btnPost"), QStringLiteral("Valider"),
-                          QStringLiteral("Valider les informations"), QStyle::SP_DialogSaveButton);
-    btnCancel_ = toolButton(this, QStringLiteral("btnCancel"), QStringLiteral("Annuler"),
-                            QStringLiteral("Annuler les modifications"), QStyle::SP_DialogCancelButton);
-    btnUsers_ = toolButton(this, QStringLiteral("btnUsers"), QStringLiteral("Utilisateurs"),
-                           QStringLiteral("Mise à jour des utilisateurs"), QStyle::SP_DirHomeIcon);
-    btnClavier_ = toolButton(this, QStringLiteral("btnClavier"), QStringLiteral("Clavier"), QStringLiteral("Clavier"),
-                             QStyle::SP_ComputerIcon);
-    btnClose_ = toolButton(this, QStringLiteral("btnClose"), QStringLiteral("Fermer"),
-                           QStringLiteral("Fermer cet écran"), QStyle::SP_DialogCloseButton);
+    btnPost_ = ToolButton(this, QStringLiteral("btnPost"), QStringLiteral("Valider"), QStyle::SP_DialogSaveButton,
+                          QStringLiteral("Valider les informations"));
+    btnCancel_ = ToolButton(this, QStringLiteral("btnCancel"), QStringLiteral("Annuler"), QStyle::SP_DialogCancelButton,
+                            QStringLiteral("Annuler les modifications"));
+    btnUsers_ = ToolButton(this, QStringLiteral("btnUsers"), QStringLiteral("Utilisateurs"), QStyle::SP_DirHomeIcon,
+                           QStringLiteral("Mise à jour des utilisateurs"));
+    btnClavier_ = ToolButton(this, QStringLiteral("btnClavier"), QStringLiteral("Clavier"), QStyle::SP_ComputerIcon,
+                             QStringLiteral("Clavier"));
+    btnClose_ = ToolButton(this, QStringLiteral("btnClose"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton,
+                           QStringLiteral("Fermer cet écran"));
     for (QPushButton *b : {btnPost_, btnCancel_, btnUsers_, btnClavier_})
         bar->addWidget(b);
     bar->addStretch();

@@ -24,17 +24,6 @@ namespace {
 
 constexpr int kPanels = 4;
 
-QPushButton *toolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint,
-                        QStyle::StandardPixmap icon)
-{
-    auto *b = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 } // namespace
 
 TfrmVendor::TfrmVendor(VendorWindowServices services, int vendor, QWidget *parent)
@@ -50,22 +39,22 @@ void TfrmVendor::buildUi()
 {
     auto *root = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    btnNew_ = toolButton(this, QStringLiteral("btnNew"), QStringLiteral("Nouveau"),
-                         QStringLiteral("Saisir un nouvel utilisateur"), QStyle::SP_FileIcon);
-    btnEdit_ = toolButton(this, QStringLiteral("btnEdit"), QStringLiteral("Modifier"),
-                          QStringLiteral("Modifier les informations"), QStyle::SP_FileDialogDetailedView);
-    btnDelete_ = toolButton(this, QStringLiteral("btnDelete"), QStringLiteral("Supprimer"),
-                            QStringLiteral("Retirer l'utilisateur"), QStyle::SP_TrashIcon);
-    btnPost_ = toolButton(this, QStringLiteral("btnPost"), QStringLiteral("Enregistrer"),
-                          QStringLiteral("Valider les informations"), QStyle::SP_DialogSaveButton);
-    btnCancel_ = toolButton(this, QStringLiteral("btnCancel"), QStringLiteral("Annuler"),
-                            QStringLiteral("Annuler les modifications"), QStyle::SP_DialogCancelButton);
-    btnMenu_ = toolButton(this, QStringLiteral("btnMenu"), QStringLiteral("&Menu"), QStringLiteral("&Menu"),
-                          QStyle::SP_FileDialogListView);
-    btnClavier_ = toolButton(this, QStringLiteral("btnClavier"), QStringLiteral("Clavier"), QStringLiteral("Clavier"),
-                             QStyle::SP_ComputerIcon);
-    btnClose_ = toolButton(this, QStringLiteral("btnClose"), QStringLiteral("Fermer"),
-                           QStringLiteral("Fermer cet écran"), QStyle::SP_DialogCloseButton);
+    btnNew_ = ToolButton(this, QStringLiteral("btnNew"), QStringLiteral("Nouveau"), QStyle::SP_FileIcon,
+                         QStringLiteral("Saisir un nouvel utilisateur"));
+    btnEdit_ = ToolButton(this, QStringLiteral("btnEdit"), QStringLiteral("Modifier"),
+                          QStyle::SP_FileDialogDetailedView, QStringLiteral("Modifier les informations"));
+    btnDelete_ = ToolButton(this, QStringLiteral("btnDelete"), QStringLiteral("Supprimer"), QStyle::SP_TrashIcon,
+                            QStringLiteral("Retirer l'utilisateur"));
+    btnPost_ = ToolButton(this, QStringLiteral("btnPost"), QStringLiteral("Enregistrer"), QStyle::SP_DialogSaveButton,
+                          QStringLiteral("Valider les informations"));
+    btnCancel_ = ToolButton(this, QStringLiteral("btnCancel"), QStringLiteral("Annuler"), QStyle::SP_DialogCancelButton,
+                            QStringLiteral("Annuler les modifications"));
+    btnMenu_ = ToolButton(this, QStringLiteral("btnMenu"), QStringLiteral("&Menu"), QStyle::SP_FileDialogListView,
+                          QStringLiteral("&Menu"));
+    btnClavier_ = ToolButton(this, QStringLiteral("btnClavier"), QStringLiteral("Clavier"), QStyle::SP_ComputerIcon,
+                             QStringLiteral("Clavier"));
+    btnClose_ = ToolButton(this, QStringLiteral("btnClose"), QStringLiteral("Fermer"), QStyle::SP_DialogCloseButton,
+                           QStringLiteral("Fermer cet écran"));
     for (QPushButton *b : {btnNew_, btnEdit_, btnDelete_, btnPost_, btnCancel_, btnMenu_, btnClavier_})
         bar->addWidget(b);
     bar->addStretch();
