@@ -4,7 +4,7 @@
 #include "catalogue/article_printouts.h"
 #include "db/dm.h"
 #include "db/guard.h"
-#include "db/list_table.h"
+#include "db/list_model.h"
 #include "global/colors.h"
 #include "global/messages.h"
 #include "global/window_helpers.h"

@@ -3,7 +3,7 @@
 #include "catalogue/raccourcis.h"
 #include "db/dm.h"
 #include "db/guard.h"
-#include "db/list_table.h"
+#include "db/list_model.h"
 #include "global/window_helpers.h"
 
 #include <QHBoxLayout>

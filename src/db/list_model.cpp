@@ -2,6 +2,11 @@
 
 #include "db/guard.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
 ListModel::ListModel(ListQuery &query, QObject *parent) : QAbstractTableModel(parent), query_(query)
 {
 }
@@ -31,6 +36,37 @@ int ListModel::refresh(int currentRow)
     int row = -1;
     reset([&] { row = query_.refresh(currentRow); });
     return row;
+}
+
+int FindRowByKey(ListModel &model, int column, qint64 key)
+{
+    ListQuery &q = model.query();
+    for (int row = 0;; ++row) {
+        while (row >= model.rowCount()) {
+            if (!model.canFetchMore({}))
+                return -1;
+            const int before = model.rowCount();
+            model.fetchMore({});
+            if (model.rowCount() == before)
+                return -1;
+        }
+        if (!q.isNull(row, column) && q.integer(row, column) == key)
+            return row;
+    }
+}
+
+void GoToRow(QAbstractItemView &view, ListModel &model, int row, int column)
+{
+    while (row >= model.rowCount() && model.canFetchMore({}))
+        model.fetchMore({});
+    row = std::min(row, model.rowCount() - 1);
+    if (row < 0) {
+        view.setCurrentIndex({});
+        return;
+    }
+    const QModelIndex at = model.index(row, column);
+    view.selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.scrollTo(at);
 }
 
 void ListModel::setSortKey(int index)

@@ -8,6 +8,8 @@
 
 #include <QAbstractTableModel>
 
+class QAbstractItemView;
+
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -43,3 +45,12 @@ private:
     int shown_ = 0; // rows announced to the views
     bool failed_ = false;
 };
+
+// The row of `model` whose list column `column` holds `key`, fetching on
+// until it comes; -1 when the list has no such row.
+int FindRowByKey(ListModel &model, int column, qint64 key);
+
+// Makes `row` the view's current row (fetched first; the last row when the list
+// is shorter), the whole row selected, on column `column`, and scrolls to it.
+// An empty list leaves no current row.
+void GoToRow(QAbstractItemView &view, ListModel &model, int row, int column);

@@ -45,23 +45,6 @@ protected:
 
 } // namespace
 
-int FindRowByKey(ListModel &model, int column, qint64 key)
-{
-    ListQuery &q = model.query();
-    for (int row = 0;; ++row) {
-        while (row >= model.rowCount()) {
-            if (!model.canFetchMore({}))
-                return -1;
-            const int before = model.rowCount();
-            model.fetchMore({});
-            if (model.rowCount() == before)
-                return -1;
-        }
-        if (!q.isNull(row, column) && q.integer(row, column) == key)
-            return row;
-    }
-}
-
 TfrmListTable::TfrmListTable(TDM &dm, const Identity &identity, bool canWrite, IniFile &ini, int year,
                              LookupTableDef def, QWidget *parent)
     : QDialog(parent), dm_(dm), identity_(identity), ini_(ini), table_(dm, std::move(def)), canWrite_(canWrite)

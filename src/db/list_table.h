@@ -17,10 +17,6 @@ class QPushButton;
 class QTableView;
 struct Identity;
 
-// The row of `model` whose list column `column` holds `key`, fetching on
-// until it comes; -1 when the list has no such row.
-int FindRowByKey(ListModel &model, int column, qint64 key);
-
 class TfrmListTable : public QDialog {
     Q_OBJECT
 public:

@@ -239,31 +239,16 @@ void PartyListWindow::updateButtons()
 
 bool PartyListWindow::goToId(int id)
 {
-    for (int row = 0;; ++row) {
-        while (row >= model_->rowCount()) {
-            if (!model_->canFetchMore({}))
-                return false;
-            model_->fetchMore({});
-        }
-        if (query_.integer(row, kIdColumn) == id) {
-            goToRow(row);
-            return true;
-        }
-    }
+    const int row = FindRowByKey(*model_, kIdColumn, id);
+    if (row < 0)
+        return false;
+    goToRow(row);
+    return true;
 }
 
 void PartyListWindow::goToRow(int row)
 {
-    while (row >= model_->rowCount() && model_->canFetchMore({}))
-        model_->fetchMore({});
-    row = std::min(row, model_->rowCount() - 1);
-    if (row < 0) {
-        grid_->setCurrentIndex({});
-        return;
-    }
-    const QModelIndex at = model_->index(row, kNameColumn);
-    grid_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    grid_->scrollTo(at);
+    GoToRow(*grid_, *model_, row, kNameColumn);
 }
 
 void PartyListWindow::reopen(int row, int id)

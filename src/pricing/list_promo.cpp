@@ -132,17 +132,11 @@ void TfrmListPromo::updateButtons()
 
 bool TfrmListPromo::goToId(int idPromo)
 {
-    for (int row = 0;; ++row) {
-        while (row >= model_->rowCount()) {
-            if (!model_->canFetchMore({}))
-                return false;
-            model_->fetchMore({});
-        }
-        if (query_->integer(row, kPromoIdColumn) == idPromo) {
-            goToRow(row);
-            return true;
-        }
-    }
+    const int row = FindRowByKey(*model_, kPromoIdColumn, idPromo);
+    if (row < 0)
+        return false;
+    goToRow(row);
+    return true;
 }
 
 bool TfrmListPromo::goToFetchedId(int idPromo)
@@ -157,16 +151,7 @@ bool TfrmListPromo::goToFetchedId(int idPromo)
 
 void TfrmListPromo::goToRow(int row)
 {
-    while (row >= model_->rowCount() && model_->canFetchMore({}))
-        model_->fetchMore({});
-    row = std::min(row, model_->rowCount() - 1);
-    if (row < 0) {
-        grid_->setCurrentIndex({});
-        return;
-    }
-    const QModelIndex at = model_->index(row, kPromoDesigColumn);
-    grid_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    grid_->scrollTo(at);
+    GoToRow(*grid_, *model_, row, kPromoDesigColumn);
 }
 
 void TfrmListPromo::reopen(int row, int idPromo)
