@@ -61,8 +61,16 @@ QPushButton *DocumentEditor::toolButton(QWidget *parent, const char16_t *name, c
     return b;
 }
 
-void DocumentEditor::buildToolBar(QVBoxLayout *root, std::initializer_list<CommandButton> buttons)
+void DocumentEditor::buildToolBar(QVBoxLayout *root, const char16_t *newCaption,
+                                  std::initializer_list<CommandButton> extra)
 {
+    std::vector<CommandButton> buttons = {
+        {u"btnNouveau", newCaption, u"mnNouveau"},           {u"btnModifier", u"Modifier", u"mnModifier"},
+        {u"btnSupprimer", u"Supprimer", u"mnSupprimer"},     {u"btnEnregistrer", u"Enregistrer", u"mnEnregistrer"},
+        {u"btnAnnuler", u"Annuler", u"mnAnnuler"},           {u"btnChercher", u"Chercher", u"mnChercher"},
+        {u"btnAjouterLigne", u"Ajouter", u"mnAjouterLigne"},
+    };
+    buttons.insert(buttons.end(), extra.begin(), extra.end());
     auto *tools = new QHBoxLayout;
     for (const CommandButton &b : buttons) {
         QPushButton *p = toolButton(this, b.name, b.caption);
@@ -141,6 +149,23 @@ void DocumentEditor::enableCommands(std::initializer_list<std::pair<const char16
     for (const auto &[name, on] : states)
         if (QAction *a = findChild<QAction *>(QString::fromUtf16(name)))
             a->setEnabled(on);
+}
+
+void DocumentEditor::enableEditorCommands(bool searchable)
+{
+    const bool shown = mode_ == u'B' && id_ >= 0;
+    const bool withLines = shown && hasLines();
+    enableCommands({
+        {u"mnNouveau", mode_ == u'B'},
+        {u"mnModifier", shown},
+        {u"mnSupprimer", shown},
+        {u"mnEnregistrer", editing()},
+        {u"mnAnnuler", editing()},
+        {u"mnChercher", searchable},
+        {u"mnAjouterLigne", shown},
+        {u"mnModifLigne", withLines},
+        {u"mnSupprLigne", withLines},
+    });
 }
 
 // ---- lines --------------------------------------------------------------------------------

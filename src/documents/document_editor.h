@@ -68,12 +68,15 @@ protected:
     QAction *addCommand(QMenu *menu, const char16_t *name, const char16_t *caption, std::function<void()> fn,
                         const QList<QKeySequence> &keys = {});
     static QPushButton *toolButton(QWidget *parent, const char16_t *name, const char16_t *caption);
-    // One button per command (following its enabled state), "A&rticles", then "&Fermer" on the right.
-    void buildToolBar(QVBoxLayout *root, std::initializer_list<CommandButton> buttons);
+    // The buttons of the editors' commands ("btnNouveau" captioned `newCaption`), then `extra`, each
+    // following the enabled state of its command, "A&rticles", and "&Fermer" on the right.
+    void buildToolBar(QVBoxLayout *root, const char16_t *newCaption, std::initializer_list<CommandButton> extra = {});
     void buildLinesGrid(QVBoxLayout *root);
     void buildFooter(QVBoxLayout *root, const QString &totalCaption);
     void buildStatusBar(QVBoxLayout *root, int panels);
     void enableCommands(std::initializer_list<std::pair<const char16_t *, bool>> states);
+    // The commands of both editors from the mode, "Chercher" with them when `searchable`.
+    void enableEditorCommands(bool searchable);
 
     // ---- lines
     // Opens `sql` (with :ID_FACT) for the current document, every row fetched; none without a document.

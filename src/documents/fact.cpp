@@ -101,15 +101,7 @@ void TFrmFact::build()
         },
         {QKeySequence(Qt::CTRL | Qt::Key_C)});
 
-    buildToolBar(root, {
-                           {u"btnNouveau", u"Nou&veau", u"mnNouveau"},
-                           {u"btnModifier", u"Modifier", u"mnModifier"},
-                           {u"btnSupprimer", u"Supprimer", u"mnSupprimer"},
-                           {u"btnEnregistrer", u"Enregistrer", u"mnEnregistrer"},
-                           {u"btnAnnuler", u"Annuler", u"mnAnnuler"},
-                           {u"btnChercher", u"Chercher", u"mnChercher"},
-                           {u"btnAjouterLigne", u"Ajouter", u"mnAjouterLigne"},
-                       });
+    buildToolBar(root, u"Nou&veau");
 
     auto *head = new QGridLayout;
     auto field = [this](const char16_t *name, int maxLength) {
@@ -242,24 +234,14 @@ DocumentContext TFrmFact::lineContext() const
 void TFrmFact::setMode(QChar mode)
 {
     mode_ = mode;
-    const bool browse = mode == u'B';
-    const bool shown = browse && id_ >= 0;
-    const bool withLines = shown && hasLines();
+    const bool shown = mode == u'B' && id_ >= 0;
     for (QLineEdit *e : {static_cast<QLineEdit *>(edMt_Chq_), static_cast<QLineEdit *>(edMt_Esp_), edNo_Chq_})
         e->setReadOnly(!editing());
     // a recorded ticket keeps its date: the field is not offered for a change that would not be stored
     edDFact_->setReadOnly(mode != u'I');
     btnClient_->setEnabled(editing());
+    enableEditorCommands(shown);
     enableCommands({
-        {u"mnNouveau", browse},
-        {u"mnModifier", shown},
-        {u"mnSupprimer", shown},
-        {u"mnEnregistrer", editing()},
-        {u"mnAnnuler", editing()},
-        {u"mnChercher", shown},
-        {u"mnAjouterLigne", shown},
-        {u"mnModifLigne", withLines},
-        {u"mnSupprLigne", withLines},
         {u"mnPrintTicket", shown && bool(s_.shopIdentity)},
         {u"mnPrintFacture", shown && bool(s_.shopIdentity)},
         {u"mnPrintBL", shown && bool(s_.shopIdentity)},

@@ -92,16 +92,7 @@ void TFrmHA::build()
             s_.browseSuppliers(this, supplierId_);
     });
 
-    buildToolBar(root, {
-                           {u"btnNouveau", u"Nouvelle facture", u"mnNouveau"},
-                           {u"btnModifier", u"Modifier", u"mnModifier"},
-                           {u"btnSupprimer", u"Supprimer", u"mnSupprimer"},
-                           {u"btnEnregistrer", u"Enregistrer", u"mnEnregistrer"},
-                           {u"btnAnnuler", u"Annuler", u"mnAnnuler"},
-                           {u"btnChercher", u"Chercher", u"mnChercher"},
-                           {u"btnAjouterLigne", u"Ajouter", u"mnAjouterLigne"},
-                           {u"btnFournis", u"Fournis.", u"mnFournisseur"},
-                       });
+    buildToolBar(root, u"Nouvelle facture", {{u"btnFournis", u"Fournis.", u"mnFournisseur"}});
 
     auto *head = new QGridLayout;
     auto field = [this](const char16_t *name, int maxLength) {
@@ -230,26 +221,13 @@ void TFrmHA::setPaymentMode(int mp)
 void TFrmHA::setMode(QChar mode)
 {
     mode_ = mode;
-    const bool browse = mode == u'B';
-    const bool shown = browse && id_ >= 0;
-    const bool withLines = shown && hasLines();
     for (QLineEdit *e : {edNoFact_, edDFact_, edNoFactFour_, edDFactFour_, edNB_})
         e->setReadOnly(!editing());
     cbMP_->setEnabled(editing());
     for (QPushButton *b : {btnDFact_, btnDFactFour_, btnChoixFour_})
         b->setEnabled(editing());
     setPaymentMode(cbMP_->currentIndex());
-    enableCommands({
-        {u"mnNouveau", browse},
-        {u"mnModifier", shown},
-        {u"mnSupprimer", shown},
-        {u"mnEnregistrer", editing()},
-        {u"mnAnnuler", editing()},
-        {u"mnChercher", browse},
-        {u"mnAjouterLigne", shown},
-        {u"mnModifLigne", withLines},
-        {u"mnSupprLigne", withLines},
-    });
+    enableEditorCommands(mode == u'B');
 }
 
 // ---- the invoice --------------------------------------------------------------------------
