@@ -221,12 +221,7 @@ int runTill(TiloApplication &app, TerminationSignals &termination, const bool &s
     // the searches of recorded documents behind the shop's search password, read once now
     const SearchLock searchLock = SearchLock::read(SearchPasswordPath(folders.program));
     documents.checkSearchPassword = [&searchLock](QWidget *parent) { return CheckSearchPassword(searchLock, parent); };
-    screen.setMenuHandler(QStringLiteral("mnSearchPW"), [&searchLock, &identity, &screen] {
-        if (!identity.holdsEveryRight())
-            return;
-        TfrmAwalProto form(searchLock, &screen);
-        form.exec();
-    });
+    WireSearchPassword(screen, searchLock, identity);
     WireDocuments(screen, documents);
     // vendors and their rights
     WireUsers(screen);

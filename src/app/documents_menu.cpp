@@ -1,10 +1,13 @@
 #include "app/documents_menu.h"
 
 #include "catalogue/article.h"
+#include "catalogue/article_list_query.h"
+#include "catalogue/article_printouts.h"
 #include "catalogue/articles.h"
 #include "catalogue/catalogue_services.h"
 #include "catalogue/list_article.h"
 #include "counter/vente_caisse.h"
+#include "db/dm.h"
 #include "documents/fact.h"
 #include "documents/list_fact.h"
 #include "documents/list_ha.h"
@@ -13,7 +16,10 @@
 #include "parties/listclient.h"
 #include "parties/listfour.h"
 #include "parties/party_services.h"
+#include "report/preview.h"
 #include "takings/pickers.h"
+#include "users/awal_proto.h"
+#include "users/search_password.h"
 
 namespace {
 
@@ -23,6 +29,19 @@ std::optional<DocumentParty> party(const std::optional<PartyChoice> &c)
 }
 
 } // namespace
+
+ArticleListQuery ChooserQuery(const ChooserListing &listing)
+{
+    const ArticleSearchField field = listing.field == ChooserField::Code    ? ArticleSearchField::Code
+                                     : listing.field == ChooserField::Price ? ArticleSearchField::Price
+                                                                            : ArticleSearchField::Designation;
+    ArticleListQuery q(field, listing.filter, ArticleListQuery::CodeMatch::Start);
+    // a first click sorts ascending, a second descending
+    q.clickTitle(listing.sortColumn);
+    if (q.descending() != listing.descending)
+        q.clickTitle(listing.sortColumn);
+    return q;
+}
 
 DocumentServices MakeDocumentServices(TDM &dm, const Identity &identity, TiloSettings &settings, IniFile &ini,
                                       const ServerClock &clock, int businessYear, CatalogueServices &catalogue,
@@ -60,6 +79,15 @@ DocumentServices MakeDocumentServices(TDM &dm, const Identity &identity, TiloSet
         store.readWriteRight(catalogue.identity);
         return store.remove(idArt) == DeleteOutcome::Deleted;
     };
+    s.printArticleList = [&catalogue](QWidget *parent, const ChooserListing &listing) {
+        const ArticleListQuery query = ChooserQuery(listing);
+        TfrmPreview::PreviewPaged(
+            [&catalogue, query] {
+                return ArticleListDocument(catalogue.dm.shopName(),
+                                           ArticlePrintRows::Read(catalogue.dm.connection(), query));
+            },
+            catalogue.ini, parent);
+    };
     return s;
 }
 
@@ -78,5 +106,15 @@ void WireDocuments(TfrmVente_Caisse &screen, DocumentServices &services)
     screen.setMenuHandler(QStringLiteral("mnAchats"), [&screen, &services] {
         TfrmListHA list(services, &screen);
         list.exec();
+    });
+}
+
+void WireSearchPassword(TfrmVente_Caisse &screen, const SearchLock &lock, const Identity &identity)
+{
+    screen.setMenuHandler(QStringLiteral("mnSearchPW"), [&lock, &identity, &screen] {
+        if (!identity.holdsEveryRight())
+            return;
+        TfrmAwalProto form(lock, &screen);
+        form.exec();
     });
 }

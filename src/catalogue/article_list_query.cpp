@@ -31,7 +31,8 @@ constexpr std::array<Order, 7> kOrders = {{
 
 } // namespace
 
-ArticleListQuery::ArticleListQuery(ArticleSearchField field, QString filter) : field_(field), filter_(std::move(filter))
+ArticleListQuery::ArticleListQuery(ArticleSearchField field, QString filter, CodeMatch codeMatch)
+    : field_(field), filter_(std::move(filter)), codeMatch_(codeMatch)
 {
 }
 
@@ -41,7 +42,7 @@ ArticleListQuery::Condition ArticleListQuery::condition() const
         return Condition::All;
     switch (field_) {
     case ArticleSearchField::Code:
-        return Condition::Code;
+        return codeMatch_ == CodeMatch::Start ? Condition::CodeStart : Condition::Code;
     case ArticleSearchField::Price:
         return IsNumber(filter_) ? Condition::Price : Condition::Designation;
     case ArticleSearchField::Designation:
@@ -75,6 +76,8 @@ QString ArticleListQuery::select() const
         return kColumns + QStringLiteral(" WHERE UPPER(DESIG) LIKE :FILTER_UPPER") + escape;
     case Condition::Code:
         return kColumns + QStringLiteral(" WHERE CODE_B = :CODE_B");
+    case Condition::CodeStart:
+        return kColumns + QStringLiteral(" WHERE UPPER(CODE_B) LIKE :FILTER_UPPER") + escape;
     case Condition::Price:
         return kColumns + QStringLiteral(" WHERE CAST(P_VENTE AS VARCHAR(24)) LIKE :FILTER") + escape;
     }
@@ -110,6 +113,7 @@ fb::Params ArticleListQuery::params() const
     case Condition::All:
         return {};
     case Condition::Designation:
+    case Condition::CodeStart:
         return {{QStringLiteral("FILTER_UPPER"), EscapeLike(filter_.toUpper()) + u'%'}};
     case Condition::Code:
         return {{QStringLiteral("CODE_B"), filter_}};

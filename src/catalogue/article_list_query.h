@@ -29,10 +29,13 @@ class ArticleListQuery {
 public:
     // The condition the filter gives: none for an empty filter; a price
     // filter that is not a number searches the designation.
-    enum class Condition { All, Designation, Code, Price };
+    enum class Condition { All, Designation, Code, CodeStart, Price };
+    // How a code filter matches: the article list looks a scanned code up
+    // whole; the line chooser of the documents lists the codes beginning with it.
+    enum class CodeMatch { Whole, Start };
 
     ArticleListQuery() = default;
-    ArticleListQuery(ArticleSearchField field, QString filter);
+    ArticleListQuery(ArticleSearchField field, QString filter, CodeMatch codeMatch = CodeMatch::Whole);
 
     ArticleSearchField field() const { return field_; }
     const QString &filter() const { return filter_; }
@@ -62,5 +65,6 @@ public:
 private:
     ArticleSearchField field_ = ArticleSearchField::Designation;
     QString filter_;
+    CodeMatch codeMatch_ = CodeMatch::Whole;
     TitleOrder order_;
 };

@@ -472,7 +472,8 @@ void TfrmVente_Caisse::setMenuHandler(const QString &entryName, std::function<vo
     if (!a || a->menu() || a->isSeparator())
         throw std::invalid_argument("not an entry of the sales screen's menu: " + entryName.toStdString());
     menuHandlers_.insert(entryName.toUpper(), std::move(handler));
-    a->setEnabled(true);
+    // an entry of those who hold every right stays theirs, whenever it is wired
+    a->setEnabled(!a->property("everyRightOnly").toBool() || s_.identity.holdsEveryRight());
     disconnect(a, &QAction::triggered, this, nullptr);
     connect(a, &QAction::triggered, this, [this, key = entryName.toUpper()] { runMenuEntry(key); });
     // the about button opens what its menu entry opens

@@ -131,6 +131,19 @@ void ArticleChooserModel::clickTitle(int column)
     sortRows();
 }
 
+ChooserListing ArticleChooserModel::listing() const
+{
+    ChooserListing l;
+    l.field = field_;
+    l.filter = filter_;
+    l.sortColumn = sortColumn_ == ColCode    ? QStringLiteral("CODE_B")
+                   : sortColumn_ == ColStock ? QStringLiteral("QT_ST")
+                   : sortColumn_ == ColPrice ? QStringLiteral("P_VENTE")
+                                             : QStringLiteral("DESIG");
+    l.descending = order_ == Qt::DescendingOrder;
+    return l;
+}
+
 int ArticleChooserModel::idArt(int row) const
 {
     if (row < 0 || row >= rowCount())
@@ -265,10 +278,10 @@ TfrmAddArt::TfrmAddArt(DocumentServices &services, DocumentContext context, QWid
 
     btnEdit->setEnabled(bool(s_.editArticle));
     btnDelete->setEnabled(bool(s_.deleteArticle));
-    // the article list printout comes with the article printouts
-    btnPrint->setEnabled(false);
+    btnPrint->setEnabled(bool(s_.printArticleList));
     connect(btnEdit, &QPushButton::clicked, this, guarded([this] { editArticle(); }));
     connect(btnDelete, &QPushButton::clicked, this, guarded([this] { deleteArticle(); }));
+    connect(btnPrint, &QPushButton::clicked, this, guarded([this] { printList(); }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QTableView::doubleClicked, this, guarded([this] { addLine(); }));
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -398,6 +411,12 @@ void TfrmAddArt::deleteArticle()
         return;
     if (s_.deleteArticle(this, chooser_.idArt(row)))
         reload(chooser_.idArt(std::min(row + 1, chooser_.rowCount() - 1)));
+}
+
+void TfrmAddArt::printList()
+{
+    if (s_.printArticleList)
+        s_.printArticleList(this, chooser_.listing());
 }
 
 void TfrmAddArt::typeOnGrid(const QString &text)

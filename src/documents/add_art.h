@@ -6,6 +6,7 @@
 
 #include "db/list_model.h"
 #include "documents/document_lines.h"
+#include "documents/document_services.h"
 
 #include <QDialog>
 #include <QSet>
@@ -15,9 +16,6 @@
 
 class QLabel;
 class QTableView;
-struct DocumentServices;
-
-enum class ChooserField { Code, Designation, Price };
 
 // The chooser's rows as the grid shows them: the filter on the first
 // characters of the search field, the search column marked, the articles
@@ -37,6 +35,8 @@ public:
     void setOnDocument(QSet<int> ids);
     // A title click: that column ascending, then descending.
     void clickTitle(int column);
+    // What the grid lists now, for the printout.
+    ChooserListing listing() const;
 
     int idArt(int row) const;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -75,6 +75,8 @@ public:
     void addLine();
     void editArticle();
     void deleteArticle();
+    // The article list printout of the rows listed.
+    void printList();
     void typeOnGrid(const QString &text);
     void backspace();
     // How many lines TfrmQte wrote while the chooser was open.

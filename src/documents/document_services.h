@@ -25,6 +25,16 @@ struct DocumentParty {
     QString name;
 };
 
+// What the line chooser lists: the articles whose search field begins with
+// the filter typed on its grid, in the order of its last title click.
+enum class ChooserField { Code, Designation, Price };
+struct ChooserListing {
+    ChooserField field = ChooserField::Designation;
+    QString filter;
+    QString sortColumn = QStringLiteral("DESIG"); // CODE_B, DESIG, QT_ST or P_VENTE
+    bool descending = false;
+};
+
 struct DocumentServices {
     DocumentServices(TDM &dm_, const Identity &identity_, TiloSettings &settings_, IniFile &ini_,
                      const ServerClock &clock_, int businessYear_)
@@ -59,6 +69,9 @@ struct DocumentServices {
     // The ticket editor on a ticket: true when it wrote something. Unset
     // until that editor exists: the list's edit command stays disabled.
     std::function<bool(QWidget *parent, int idFact)> editTicket;
+    // The article list printout of what the line chooser lists, through the
+    // preview. Unset: the chooser's print button stays disabled.
+    std::function<void(QWidget *parent, const ChooserListing &listing)> printArticleList;
     // The shop's name and particulars printed at the head of receipts,
     // invoices and the ticket list; unset: those printouts stay disabled.
     std::function<ShopIdentity()> shopIdentity;

@@ -2,34 +2,24 @@
 
 #include "checkout/receipts.h"
 #include "db/dm.h"
-#include "db/guard.h"
-#include "documents/add_art.h"
-#include "documents/document_lines.h"
 #include "documents/document_services.h"
 #include "documents/find_fact.h"
-#include "documents/qte.h"
 #include "documents/ticket_reports.h"
 #include "global/messages.h"
 #include "global/money_edit.h"
 #include "global/regional.h"
 #include "global/version.h"
-#include "global/window_helpers.h"
 #include "report/preview.h"
 
-#include <QAction>
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStatusBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,21 +39,14 @@ std::vector<ListColumn> lineColumns()
             {QStringLiteral("STK_AL"), QStringLiteral("STK_AL"), ListFormat::Amount, 2}};
 }
 
-QPushButton *button(QWidget *parent, const char16_t *name, const char16_t *caption)
-{
-    auto *b = new QPushButton(QString::fromUtf16(caption), parent);
-    b->setObjectName(QString::fromUtf16(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 constexpr int kStatusPanels = 7;
 
 } // namespace
 
+constexpr DocumentEditor::LineColumns kLineColumns{LNum, LDesig, LQte, LPUnit, LIdArt, LQtSt, LStkAl, LIdArt};
+
 TFrmFact::TFrmFact(DocumentServices &services, int idFact, QWidget *parent)
-    : QDialog(parent), s_(services),
+    : DocumentEditor(services, kLineColumns, parent),
       book_(services.dm, services.identity, services.clock, services.businessYear, services.settings.idCaisse)
 {
     setObjectName(QStringLiteral("FrmFact"));
@@ -73,16 +56,6 @@ TFrmFact::TFrmFact(DocumentServices &services, int idFact, QWidget *parent)
     guarded([&] { showTicket(idFact); });
 }
 
-TFrmFact::~TFrmFact()
-{
-    grid_->setModel(nullptr);
-}
-
-void TFrmFact::guarded(const std::function<void()> &body)
-{
-    GuardDb(s_.dm.connection(), body);
-}
-
 void TFrmFact::build()
 {
     auto *root = new QVBoxLayout(this);
@@ -90,15 +63,8 @@ void TFrmFact::build()
     auto *bar = new QMenuBar(this);
     root->setMenuBar(bar);
     auto add = [this](QMenu *menu, const char16_t *name, const char16_t *caption, std::function<void()> fn,
-                      QList<QKeySequence> keys = {}) {
-        QAction *a = menu->addAction(QString::fromUtf16(caption));
-        a->setObjectName(QString::fromUtf16(name));
-        if (!keys.isEmpty()) {
-            a->setShortcuts(keys);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        connect(a, &QAction::triggered, this, [this, fn] { guarded(fn); });
-        return a;
+                      const QList<QKeySequence> &keys = {}) {
+        return addCommand(menu, name, caption, std::move(fn), keys);
     };
     QMenu *mTicket = bar->addMenu(QStringLiteral("&Ticket"));
     mTicket->setObjectName(QStringLiteral("mnTicket"));
@@ -135,33 +101,7 @@ void TFrmFact::build()
         },
         {QKeySequence(Qt::CTRL | Qt::Key_C)});
 
-    auto *tools = new QHBoxLayout;
-    const struct {
-        const char16_t *name, *caption, *action;
-    } buttons[] = {
-        {u"btnNouveau", u"Nou&veau", u"mnNouveau"},          {u"btnModifier", u"Modifier", u"mnModifier"},
-        {u"btnSupprimer", u"Supprimer", u"mnSupprimer"},     {u"btnEnregistrer", u"Enregistrer", u"mnEnregistrer"},
-        {u"btnAnnuler", u"Annuler", u"mnAnnuler"},           {u"btnChercher", u"Chercher", u"mnChercher"},
-        {u"btnAjouterLigne", u"Ajouter", u"mnAjouterLigne"},
-    };
-    for (const auto &b : buttons) {
-        QPushButton *p = button(this, b.name, b.caption);
-        QAction *a = findChild<QAction *>(QString::fromUtf16(b.action));
-        connect(p, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, p, [p, a] { p->setEnabled(a->isEnabled()); });
-        tools->addWidget(p);
-    }
-    QPushButton *btnArticles = button(this, u"btnArticles", u"A&rticles");
-    connect(btnArticles, &QPushButton::clicked, this, [this] {
-        if (s_.browseArticles)
-            guarded([this] { s_.browseArticles(this); });
-    });
-    tools->addWidget(btnArticles);
-    tools->addStretch();
-    QPushButton *btnFermer = button(this, u"btnFermer", u"&Fermer");
-    connect(btnFermer, &QPushButton::clicked, this, &QWidget::close);
-    tools->addWidget(btnFermer);
-    root->addLayout(tools);
+    buildToolBar(root, u"Nou&veau");
 
     auto *head = new QGridLayout;
     auto field = [this](const char16_t *name, int maxLength) {
@@ -200,7 +140,7 @@ void TFrmFact::build()
     lMt_Rem_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lCaisse_ = value(u"lCaisse");
     lVendeur_ = value(u"lVendeur");
-    btnClient_ = button(this, u"btnClient", u"...");
+    btnClient_ = toolButton(this, u"btnClient", u"...");
     btnClient_->setMaximumWidth(28);
     connect(btnClient_, &QPushButton::clicked, this, [this] { guarded([this] { chooseCustomer(); }); });
     auto pair = [](QWidget *a, QWidget *b) {
@@ -234,48 +174,9 @@ void TFrmFact::build()
     lVendeur_->setMinimumWidth(160);
     root->addLayout(head);
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("grdLines"));
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->setWordWrap(false);
-    connect(grid_, &QTableView::doubleClicked, this, [this] { guarded([this] { modifyLine(); }); });
-    root->addWidget(grid_, 1);
-
-    auto *foot = new QHBoxLayout;
-    foot->addWidget(label(u"Stock : "));
-    lStock_ = new QLabel(this);
-    lStock_->setObjectName(QStringLiteral("lStock"));
-    lStock_->setMinimumWidth(90);
-    lStock_->setFrameShape(QFrame::Box);
-    foot->addWidget(lStock_);
-    foot->addStretch();
-    foot->addWidget(label(u"Total : "));
-    lTot_ = new QLabel(this);
-    lTot_->setObjectName(QStringLiteral("lTot"));
-    lTot_->setMinimumWidth(140);
-    lTot_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont f = lTot_->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 4);
-    lTot_->setFont(f);
-    foot->addWidget(lTot_);
-    root->addLayout(foot);
-
-    auto *status = new QStatusBar(this);
-    status->setSizeGripEnabled(false);
-    for (int i = 0; i < kStatusPanels; ++i) {
-        auto *l = new QLabel(status);
-        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        status->addWidget(l, i == kStatusPanels - 1 ? 1 : 0);
-        status_ << l;
-    }
-    root->addWidget(status);
-    status_[0]->setText(s_.userName());
-    status_[1]->setText(QString::number(s_.businessYear));
-    status_[2]->setText(FormatDate(s_.clock.today()));
+    buildLinesGrid(root);
+    buildFooter(root, QStringLiteral("Total : "));
+    buildStatusBar(root, kStatusPanels);
 }
 
 QString TFrmFact::statusText(int panel) const
@@ -318,93 +219,33 @@ void TFrmFact::showTotal()
 
 void TFrmFact::openLines()
 {
-    grid_->setModel(nullptr);
-    linesModel_.reset();
-    linesQuery_.reset();
-    if (id_ < 0) {
-        status_[3]->setText(QStringLiteral("0 Articles"));
-        showStock();
-        return;
-    }
-    linesQuery_ = std::make_unique<ListQuery>(
-        s_.dm.connection(),
+    DocumentEditor::openLines(
         QStringLiteral("SELECT D.NUM, A.CODE_B, A.DESIG, D.QTE, D.P_UNIT, CAST(D.QTE * D.P_UNIT AS DECIMAL(18,4)) AS "
                        "MONTANT, D.ID_ART, A.QT_ST, A.STK_AL FROM FDET_CS D LEFT JOIN FART A ON A.ID_ART = D.ID_ART "
                        "WHERE D.ID_FACT=:ID_FACT"),
-        lineColumns(), std::vector<ListSortKey>{{QStringLiteral("NUM"), QStringLiteral("D.NUM, D.ID_ART")}},
-        QStringList{QStringLiteral("NUM")});
-    linesQuery_->setParameter(QStringLiteral("ID_FACT"), id_);
-    linesModel_ = std::make_unique<ListModel>(*linesQuery_);
-    linesModel_->open();
-    while (linesModel_->canFetchMore({}))
-        linesModel_->fetchMore({});
-    grid_->setModel(linesModel_.get());
-    for (int c = LIdArt; c <= LStkAl; ++c)
-        grid_->setColumnHidden(c, true);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showStock(); });
-    if (linesModel_->rowCount() > 0)
-        grid_->setCurrentIndex(linesModel_->index(0, LDesig));
-    status_[3]->setText(QString::number(linesModel_->rowCount()) + QStringLiteral(" Articles"));
-    resizeEvent(nullptr);
-    showStock();
+        lineColumns());
 }
 
-int TFrmFact::currentLineRow() const
+DocumentContext TFrmFact::lineContext() const
 {
-    const QModelIndex i = grid_->currentIndex();
-    return linesModel_ && i.isValid() ? i.row() : -1;
-}
-
-void TFrmFact::selectLine(int num)
-{
-    for (int i = 0; linesModel_ && i < linesModel_->rowCount(); ++i)
-        if (linesQuery_->integer(i, LNum) == num)
-            grid_->setCurrentIndex(linesModel_->index(i, LDesig));
-}
-
-void TFrmFact::showStock()
-{
-    const int row = currentLineRow();
-    if (row < 0) {
-        lStock_->clear();
-        return;
-    }
-    const Money stock = linesQuery_->money(row, LQtSt);
-    lStock_->setText(stock.format(2));
-    QPalette p = lStock_->palette();
-    p.setColor(QPalette::WindowText, linesQuery_->money(row, LStkAl) < stock ? QColor(Qt::black) : QColor(Qt::red));
-    lStock_->setPalette(p);
+    return DocumentContext::ticket(id_, lNomClient_->text());
 }
 
 void TFrmFact::setMode(QChar mode)
 {
     mode_ = mode;
-    const bool editing = mode == u'I' || mode == u'E';
-    const bool browse = mode == u'B';
-    const bool shown = browse && id_ >= 0;
-    const bool hasLines = shown && linesModel_ && linesModel_->rowCount() > 0;
+    const bool shown = mode == u'B' && id_ >= 0;
     for (QLineEdit *e : {static_cast<QLineEdit *>(edMt_Chq_), static_cast<QLineEdit *>(edMt_Esp_), edNo_Chq_})
-        e->setReadOnly(!editing);
+        e->setReadOnly(!editing());
     // a recorded ticket keeps its date: the field is not offered for a change that would not be stored
     edDFact_->setReadOnly(mode != u'I');
-    btnClient_->setEnabled(editing);
-    const std::pair<const char16_t *, bool> states[] = {
-        {u"mnNouveau", browse},
-        {u"mnModifier", shown},
-        {u"mnSupprimer", shown},
-        {u"mnEnregistrer", editing},
-        {u"mnAnnuler", editing},
-        {u"mnChercher", shown},
-        {u"mnAjouterLigne", shown},
-        {u"mnModifLigne", hasLines},
-        {u"mnSupprLigne", hasLines},
+    btnClient_->setEnabled(editing());
+    enableEditorCommands(shown);
+    enableCommands({
         {u"mnPrintTicket", shown && bool(s_.shopIdentity)},
         {u"mnPrintFacture", shown && bool(s_.shopIdentity)},
         {u"mnPrintBL", shown && bool(s_.shopIdentity)},
-    };
-    for (const auto &[name, on] : states)
-        if (QAction *a = findChild<QAction *>(QString::fromUtf16(name)))
-            a->setEnabled(on);
+    });
 }
 
 // ---- the ticket ---------------------------------------------------------------------------
@@ -615,41 +456,6 @@ void TFrmFact::printInvoice(bool deliveryNote)
 
 // ---- lines --------------------------------------------------------------------------------
 
-void TFrmFact::addLine()
-{
-    if (mode_ != u'B' || id_ < 0)
-        return;
-    book_.requireWrite();
-    TfrmAddArt chooser(s_, DocumentContext::ticket(id_, lNomClient_->text()), this);
-    chooser.exec();
-    if (chooser.linesWritten() > 0)
-        wrote_ = true;
-    showTicket(id_);
-}
-
-void TFrmFact::modifyLine()
-{
-    const int row = currentLineRow();
-    if (mode_ != u'B' || id_ < 0 || row < 0)
-        return;
-    book_.requireWrite();
-    QteRequest r;
-    r.insert = false;
-    r.num = int(linesQuery_->integer(row, LNum));
-    r.idArt = int(linesQuery_->integer(row, LIdArt));
-    r.stock = linesQuery_->money(row, LQtSt);
-    r.oldQuantity = linesQuery_->money(row, LQte);
-    r.quantity = r.oldQuantity;
-    r.unitPrice = linesQuery_->money(row, LPUnit);
-    r.caption = QString::number(r.idArt) + QStringLiteral(" - ") + linesQuery_->text(row, LDesig).trimmed();
-    TfrmQte qte(s_, DocumentContext::ticket(id_, lNomClient_->text()), r, this);
-    qte.exec();
-    if (qte.written() == LineWrite::Saved)
-        wrote_ = true;
-    showTicket(id_);
-    selectLine(r.num);
-}
-
 void TFrmFact::deleteLine()
 {
     const int row = currentLineRow();
@@ -657,15 +463,15 @@ void TFrmFact::deleteLine()
         return;
     book_.requireWrite();
     // the line stays marked while the question is up
-    grid_->setStyleSheet(QStringLiteral("QTableView::item:selected { background: red; color: white; }"));
+    markLine(true);
     bool removed = false;
     try {
         removed = book_.removeLine(id_, int(linesQuery_->integer(row, LNum)));
     } catch (...) {
-        grid_->setStyleSheet({});
+        markLine(false);
         throw;
     }
-    grid_->setStyleSheet({});
+    markLine(false);
     if (removed)
         wrote_ = true;
     showTicket(id_);
@@ -688,89 +494,4 @@ bool TFrmFact::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFrmFact::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F6) {
-        if (!calendarOpen_ && s_.pickDate) {
-            calendarOpen_ = true;
-            s_.pickDate(s_.clock.today(), this);
-            calendarOpen_ = false;
-        }
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(e);
-}
-
-void TFrmFact::reject()
-{
-    // Escape cancels the edits while that is possible, else closes
-    if (mode_ != u'B') {
-        guarded([this] { cancelEdits(); });
-        return;
-    }
-    QDialog::reject();
-}
-
-bool TFrmFact::closeQuestion()
-{
-    if (mode_ == u'B')
-        return true;
-    switch (ShowMessageWindow(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\r"
-                                             "Voulez-vous les enregistrer maintenant ?"),
-                              mkConfirmation, mbYesNoCancel)) {
-    case mrYes:
-        guarded([this] { save(); });
-        return false;
-    case mrNo:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TFrmFact::closeEvent(QCloseEvent *e)
-{
-    if (!closeQuestion()) {
-        e->ignore();
-        return;
-    }
-    mode_ = u'B';
-    QDialog::reject();
-    e->accept();
-}
-
-void TFrmFact::done(int r)
-{
-    if (placed_)
-        SaveFormPlacement(*this, s_.ini);
-    QDialog::done(r);
-}
-
-void TFrmFact::resizeEvent(QResizeEvent *e)
-{
-    if (e)
-        QDialog::resizeEvent(e);
-    if (!linesModel_)
-        return;
-    const int widths[] = {40, 110, 0, 90, 100, 110};
-    int others = 0;
-    for (int c = 0; c < 6; ++c)
-        if (c != LDesig) {
-            grid_->setColumnWidth(c, widths[c]);
-            others += widths[c];
-        }
-    grid_->setColumnWidth(LDesig, std::max(80, width() - others - 38));
-}
-
-void TFrmFact::showEvent(QShowEvent *e)
-{
-    if (!placed_) {
-        placed_ = true;
-        RestoreFormPlacement(*this, s_.ini);
-    }
-    QDialog::showEvent(e);
 }

@@ -1,32 +1,22 @@
 #include "documents/ha.h"
 
 #include "db/dm.h"
-#include "db/guard.h"
-#include "documents/add_art.h"
-#include "documents/document_lines.h"
 #include "documents/document_services.h"
 #include "documents/find_fact.h"
-#include "documents/qte.h"
 #include "global/colors.h"
 #include "global/messages.h"
 #include "global/regional.h"
-#include "global/window_helpers.h"
 #include "users/rights.h"
 
-#include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStatusBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,19 +39,13 @@ std::vector<ListColumn> lineColumns()
             {QStringLiteral("QT_ST"), QStringLiteral("QT_ST"), ListFormat::Amount, 2}};
 }
 
-QPushButton *button(QWidget *parent, const char16_t *name, const char16_t *caption)
-{
-    auto *b = new QPushButton(QString::fromUtf16(caption), parent);
-    b->setObjectName(QString::fromUtf16(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
+constexpr DocumentEditor::LineColumns kLineColumns{LNum, LDesig, LQte, LPUnit, LIdArt, LQtSt, LStkAl, LIdArt};
 
 } // namespace
 
 TFrmHA::TFrmHA(DocumentServices &services, int idFact, QWidget *parent)
-    : QDialog(parent), s_(services), invoices_(services.dm, services.clock, services.businessYear, services.userName())
+    : DocumentEditor(services, kLineColumns, parent),
+      invoices_(services.dm, services.clock, services.businessYear, services.userName())
 {
     setObjectName(QStringLiteral("FrmHA"));
     setWindowTitle(QStringLiteral("Facture d'achat"));
@@ -73,16 +57,6 @@ TFrmHA::TFrmHA(DocumentServices &services, int idFact, QWidget *parent)
     });
 }
 
-TFrmHA::~TFrmHA()
-{
-    grid_->setModel(nullptr);
-}
-
-void TFrmHA::guarded(const std::function<void()> &body)
-{
-    GuardDb(s_.dm.connection(), body);
-}
-
 void TFrmHA::build()
 {
     auto *root = new QVBoxLayout(this);
@@ -91,15 +65,7 @@ void TFrmHA::build()
     root->setMenuBar(bar);
     auto add = [this](QMenu *menu, const char16_t *name, const char16_t *caption, std::function<void()> fn,
                       const QKeySequence &key = {}) {
-        QAction *a = menu->addAction(QString::fromUtf16(caption));
-        a->setObjectName(QString::fromUtf16(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        connect(a, &QAction::triggered, this, [this, fn] { guarded(fn); });
-        actions_ << a;
-        return a;
+        return addCommand(menu, name, caption, std::move(fn), key.isEmpty() ? QList<QKeySequence>{} : QList{key});
     };
     QMenu *mFact = bar->addMenu(QStringLiteral("&Facture"));
     add(
@@ -126,33 +92,7 @@ void TFrmHA::build()
             s_.browseSuppliers(this, supplierId_);
     });
 
-    auto *tools = new QHBoxLayout;
-    const struct {
-        const char16_t *name, *caption, *action;
-    } buttons[] = {
-        {u"btnNouveau", u"Nouvelle facture", u"mnNouveau"},  {u"btnModifier", u"Modifier", u"mnModifier"},
-        {u"btnSupprimer", u"Supprimer", u"mnSupprimer"},     {u"btnEnregistrer", u"Enregistrer", u"mnEnregistrer"},
-        {u"btnAnnuler", u"Annuler", u"mnAnnuler"},           {u"btnChercher", u"Chercher", u"mnChercher"},
-        {u"btnAjouterLigne", u"Ajouter", u"mnAjouterLigne"}, {u"btnFournis", u"Fournis.", u"mnFournisseur"},
-    };
-    for (const auto &b : buttons) {
-        QPushButton *p = button(this, b.name, b.caption);
-        QAction *a = findChild<QAction *>(QString::fromUtf16(b.action));
-        connect(p, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, p, [p, a] { p->setEnabled(a->isEnabled()); });
-        tools->addWidget(p);
-    }
-    QPushButton *btnArticles = button(this, u"btnArticles", u"A&rticles");
-    connect(btnArticles, &QPushButton::clicked, this, [this] {
-        if (s_.browseArticles)
-            guarded([this] { s_.browseArticles(this); });
-    });
-    tools->addWidget(btnArticles);
-    tools->addStretch();
-    QPushButton *btnFermer = button(this, u"btnFermer", u"&Fermer");
-    connect(btnFermer, &QPushButton::clicked, this, &QWidget::close);
-    tools->addWidget(btnFermer);
-    root->addLayout(tools);
+    buildToolBar(root, u"Nouvelle facture", {{u"btnFournis", u"Fournis.", u"mnFournisseur"}});
 
     auto *head = new QGridLayout;
     auto field = [this](const char16_t *name, int maxLength) {
@@ -179,9 +119,9 @@ void TFrmHA::build()
         {QStringLiteral("Espèce"), QStringLiteral("Chèque"), QStringLiteral("Terme"), QStringLiteral("Virement")});
     cbMP_->installEventFilter(this);
     connect(cbMP_, &QComboBox::currentIndexChanged, this, [this](int mp) { setPaymentMode(mp); });
-    btnDFact_ = button(this, u"btnDFact", u"...");
-    btnDFactFour_ = button(this, u"btnDFactFour", u"...");
-    btnChoixFour_ = button(this, u"btnChoixFour", u"...");
+    btnDFact_ = toolButton(this, u"btnDFact", u"...");
+    btnDFactFour_ = toolButton(this, u"btnDFactFour", u"...");
+    btnChoixFour_ = toolButton(this, u"btnChoixFour", u"...");
     for (QPushButton *b : {btnDFact_, btnDFactFour_, btnChoixFour_})
         b->setMaximumWidth(28);
     connect(btnDFact_, &QPushButton::clicked, this, [this] { pickDate(edDFact_); });
@@ -215,48 +155,9 @@ void TFrmHA::build()
     head->addWidget(edNB_, 3, 1, 1, 5);
     root->addLayout(head);
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("grdLines"));
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->setWordWrap(false);
-    connect(grid_, &QTableView::doubleClicked, this, [this] { guarded([this] { modifyLine(); }); });
-    root->addWidget(grid_, 1);
-
-    auto *foot = new QHBoxLayout;
-    foot->addWidget(label(u"Stock : "));
-    lStock_ = new QLabel(this);
-    lStock_->setObjectName(QStringLiteral("lStock"));
-    lStock_->setMinimumWidth(90);
-    lStock_->setFrameShape(QFrame::Box);
-    foot->addWidget(lStock_);
-    foot->addStretch();
-    foot->addWidget(label(u"Total à Payer"));
-    lTot_ = new QLabel(this);
-    lTot_->setObjectName(QStringLiteral("lTot"));
-    lTot_->setMinimumWidth(140);
-    lTot_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont f = lTot_->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 4);
-    lTot_->setFont(f);
-    foot->addWidget(lTot_);
-    root->addLayout(foot);
-
-    auto *status = new QStatusBar(this);
-    status->setSizeGripEnabled(false);
-    for (int i = 0; i < 4; ++i) {
-        auto *l = new QLabel(status);
-        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        status->addWidget(l, i == 3 ? 1 : 0);
-        status_ << l;
-    }
-    root->addWidget(status);
-    status_[0]->setText(s_.userName());
-    status_[1]->setText(QString::number(s_.businessYear));
-    status_[2]->setText(FormatDate(s_.clock.today()));
+    buildLinesGrid(root);
+    buildFooter(root, QStringLiteral("Total à Payer"));
+    buildStatusBar(root, 4);
 }
 
 QString TFrmHA::statusText(int panel) const
@@ -293,60 +194,21 @@ void TFrmHA::showInvoice(int idFact)
 
 void TFrmHA::openLines()
 {
-    grid_->setModel(nullptr);
-    linesModel_.reset();
-    linesQuery_.reset();
-    if (id_ < 0) {
-        status_[3]->setText(QStringLiteral("0 Articles"));
-        showStock();
-        return;
-    }
-    linesQuery_ = std::make_unique<ListQuery>(
-        s_.dm.connection(),
+    DocumentEditor::openLines(
         QStringLiteral("SELECT D.NUM, A.CODE_B, A.DESIG, D.QTE, D.P_UNIT, CAST(D.QTE * D.P_UNIT AS DECIMAL(18,4)) AS "
                        "TOTAL, D.ID_ART, A.STK_AL, A.P_HA, A.QT_ST FROM FDET_H D LEFT JOIN FART A ON A.ID_ART = "
                        "D.ID_ART WHERE D.ID_FACT=:ID_FACT"),
-        lineColumns(), std::vector<ListSortKey>{{QStringLiteral("NUM"), QStringLiteral("D.NUM, D.ID_ART")}},
-        QStringList{QStringLiteral("NUM")});
-    linesQuery_->setParameter(QStringLiteral("ID_FACT"), id_);
-    linesModel_ = std::make_unique<ListModel>(*linesQuery_);
-    linesModel_->open();
-    while (linesModel_->canFetchMore({}))
-        linesModel_->fetchMore({});
-    grid_->setModel(linesModel_.get());
-    for (int c = LIdArt; c <= LQtSt; ++c)
-        grid_->setColumnHidden(c, true);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showStock(); });
-    if (linesModel_->rowCount() > 0)
-        grid_->setCurrentIndex(linesModel_->index(0, LDesig));
-    status_[3]->setText(QString::number(linesModel_->rowCount()) + QStringLiteral(" Articles"));
-    resizeEvent(nullptr);
-    showStock();
+        lineColumns());
 }
 
-int TFrmHA::currentLineRow() const
+DocumentContext TFrmHA::lineContext() const
 {
-    const QModelIndex i = grid_->currentIndex();
-    return linesModel_ && i.isValid() ? i.row() : -1;
-}
-
-void TFrmHA::showStock()
-{
-    const int row = currentLineRow();
-    if (row < 0) {
-        lStock_->clear();
-        return;
-    }
-    const Money stock = linesQuery_->money(row, LQtSt);
-    lStock_->setText(stock.format(2));
-    QPalette p = lStock_->palette();
-    p.setColor(QPalette::WindowText, linesQuery_->money(row, LStkAl) < stock ? QColor(Qt::black) : QColor(Qt::red));
-    lStock_->setPalette(p);
+    return DocumentContext::purchase(id_, lNomFour_->text());
 }
 
 void TFrmHA::setPaymentMode(int mp)
 {
-    const bool editable = (mode_ == u'I' || mode_ == u'E') && PaymentTakesReference(mp);
+    const bool editable = editing() && PaymentTakesReference(mp);
     for (QLineEdit *e : {edBNQ_, edCHQ_}) {
         e->setEnabled(PaymentTakesReference(mp));
         e->setReadOnly(!editable);
@@ -359,33 +221,21 @@ void TFrmHA::setPaymentMode(int mp)
 void TFrmHA::setMode(QChar mode)
 {
     mode_ = mode;
-    const bool editing = mode == u'I' || mode == u'E';
-    const bool browse = mode == u'B';
-    const bool shown = browse && id_ >= 0;
-    const bool hasLines = shown && linesModel_ && linesModel_->rowCount() > 0;
     for (QLineEdit *e : {edNoFact_, edDFact_, edNoFactFour_, edDFactFour_, edNB_})
-        e->setReadOnly(!editing);
-    cbMP_->setEnabled(editing);
+        e->setReadOnly(!editing());
+    cbMP_->setEnabled(editing());
     for (QPushButton *b : {btnDFact_, btnDFactFour_, btnChoixFour_})
-        b->setEnabled(editing);
+        b->setEnabled(editing());
     setPaymentMode(cbMP_->currentIndex());
-    const std::pair<const char16_t *, bool> states[] = {
-        {u"mnNouveau", browse},      {u"mnModifier", shown},      {u"mnSupprimer", shown},
-        {u"mnEnregistrer", editing}, {u"mnAnnuler", editing},     {u"mnChercher", browse},
-        {u"mnAjouterLigne", shown},  {u"mnModifLigne", hasLines}, {u"mnSupprLigne", hasLines},
-    };
-    for (const auto &[name, on] : states)
-        if (QAction *a = findChild<QAction *>(QString::fromUtf16(name)))
-            a->setEnabled(on);
+    enableEditorCommands(mode == u'B');
 }
 
 // ---- the invoice --------------------------------------------------------------------------
 
-bool TFrmHA::requireWrite()
+void TFrmHA::requireWrite()
 {
     if (!canWrite_)
         DenyWrite();
-    return true;
 }
 
 void TFrmHA::newInvoice()
@@ -506,7 +356,7 @@ void TFrmHA::findInvoice()
 
 void TFrmHA::chooseSupplier()
 {
-    if ((mode_ != u'I' && mode_ != u'E') || !s_.pickSupplier)
+    if (!editing() || !s_.pickSupplier)
         return;
     if (const auto p = s_.pickSupplier(this); p && p->id != -1) {
         supplierId_ = p->id;
@@ -517,7 +367,7 @@ void TFrmHA::chooseSupplier()
 
 void TFrmHA::pickDate(QLineEdit *field)
 {
-    if ((mode_ != u'I' && mode_ != u'E') || !s_.pickDate)
+    if (!editing() || !s_.pickDate)
         return;
     const QDate start = ParseDate(field->text());
     if (const auto d = s_.pickDate(start.isValid() ? start : s_.clock.today(), this))
@@ -526,44 +376,6 @@ void TFrmHA::pickDate(QLineEdit *field)
 
 // ---- lines --------------------------------------------------------------------------------
 
-void TFrmHA::addLine()
-{
-    if (mode_ != u'B' || id_ < 0)
-        return;
-    requireWrite();
-    TfrmAddArt chooser(s_, DocumentContext::purchase(id_, lNomFour_->text()), this);
-    chooser.exec();
-    if (chooser.linesWritten() > 0)
-        wrote_ = true;
-    showInvoice(id_);
-}
-
-void TFrmHA::modifyLine()
-{
-    const int row = currentLineRow();
-    if (mode_ != u'B' || id_ < 0 || row < 0)
-        return;
-    requireWrite();
-    QteRequest r;
-    r.insert = false;
-    r.num = int(linesQuery_->integer(row, LNum));
-    r.idArt = int(linesQuery_->integer(row, LIdArt));
-    r.stock = linesQuery_->money(row, LQtSt);
-    r.oldQuantity = linesQuery_->money(row, LQte);
-    r.quantity = r.oldQuantity;
-    r.unitPrice = linesQuery_->money(row, LPUnit);
-    r.caption = QString::number(r.idArt) + QStringLiteral(" - ") + linesQuery_->text(row, LDesig).trimmed();
-    TfrmQte qte(s_, DocumentContext::purchase(id_, lNomFour_->text()), r, this);
-    qte.exec();
-    if (qte.written() == LineWrite::Saved)
-        wrote_ = true;
-    const int num = r.num;
-    showInvoice(id_);
-    for (int i = 0; linesModel_ && i < linesModel_->rowCount(); ++i)
-        if (linesQuery_->integer(i, LNum) == num)
-            grid_->setCurrentIndex(linesModel_->index(i, LDesig));
-}
-
 void TFrmHA::deleteLine()
 {
     const int row = currentLineRow();
@@ -571,10 +383,10 @@ void TFrmHA::deleteLine()
         return;
     requireWrite();
     // the line stays marked while the question is up
-    grid_->setStyleSheet(QStringLiteral("QTableView::item:selected { background: red; color: white; }"));
+    markLine(true);
     const int answer =
         ShowMessageWindow(QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne ?"), mkConfirmation, mbYesNo);
-    grid_->setStyleSheet({});
+    markLine(false);
     if (answer != mrYes)
         return;
     DocumentLines lines(s_.dm, DocumentContext::purchase(id_));
@@ -599,89 +411,4 @@ bool TFrmHA::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFrmHA::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F6) {
-        if (!calendarOpen_ && s_.pickDate) {
-            calendarOpen_ = true;
-            s_.pickDate(s_.clock.today(), this);
-            calendarOpen_ = false;
-        }
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return;
-    QDialog::keyPressEvent(e);
-}
-
-void TFrmHA::reject()
-{
-    // Escape cancels the edits while that is possible, else closes
-    if (mode_ != u'B') {
-        guarded([this] { cancelEdits(); });
-        return;
-    }
-    QDialog::reject();
-}
-
-bool TFrmHA::closeQuestion()
-{
-    if (mode_ == u'B')
-        return true;
-    switch (ShowMessageWindow(QStringLiteral("Les informations modifiées n'ont pas été enregistrées !\r"
-                                             "Voulez-vous les enregistrer maintenant ?"),
-                              mkConfirmation, mbYesNoCancel)) {
-    case mrYes:
-        guarded([this] { save(); });
-        return false;
-    case mrNo:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TFrmHA::closeEvent(QCloseEvent *e)
-{
-    if (!closeQuestion()) {
-        e->ignore();
-        return;
-    }
-    mode_ = u'B';
-    QDialog::reject();
-    e->accept();
-}
-
-void TFrmHA::done(int r)
-{
-    if (placed_)
-        SaveFormPlacement(*this, s_.ini);
-    QDialog::done(r);
-}
-
-void TFrmHA::resizeEvent(QResizeEvent *e)
-{
-    if (e)
-        QDialog::resizeEvent(e);
-    if (!linesModel_)
-        return;
-    const int widths[] = {40, 110, 0, 90, 100, 110};
-    int others = 0;
-    for (int c = 0; c < 6; ++c)
-        if (c != LDesig) {
-            grid_->setColumnWidth(c, widths[c]);
-            others += widths[c];
-        }
-    grid_->setColumnWidth(LDesig, std::max(80, width() - others - 38));
-}
-
-void TFrmHA::showEvent(QShowEvent *e)
-{
-    if (!placed_) {
-        placed_ = true;
-        RestoreFormPlacement(*this, s_.ini);
-    }
-    QDialog::showEvent(e);
 }

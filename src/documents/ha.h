@@ -3,56 +3,37 @@
 // invoices and their lines. Every line change is written at once with the
 // invoice's total, in one commit.
 
-#include "db/list_model.h"
+#include "documents/document_editor.h"
 #include "documents/purchases.h"
 
-#include <QDialog>
-
-#include <memory>
-
-class MoneyEdit;
-class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
-struct DocumentServices;
 
-class TFrmHA : public QDialog {
+class TFrmHA : public DocumentEditor {
     Q_OBJECT
 public:
     // Shows the invoice `idFact` (-1: an empty form).
     TFrmHA(DocumentServices &services, int idFact, QWidget *parent = nullptr);
-    ~TFrmHA() override;
 
-    QChar mode() const { return mode_; }
-    int currentId() const { return id_; }
-    // Whether anything was written while the editor was open.
-    bool wrote() const { return wrote_; }
-    QTableView *lines() const { return grid_; }
     QString statusText(int panel) const;
 
     // The commands, as the buttons, menu entries and keys run them.
     void newInvoice();
     void modifyInvoice();
     void deleteInvoice();
-    bool save();
-    void cancelEdits();
+    bool save() override;
+    void cancelEdits() override;
     void findInvoice();
-    void addLine();
-    void modifyLine();
     void deleteLine();
     void chooseSupplier();
     void pickDate(QLineEdit *field);
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    void reject() override;
-    void done(int r) override;
-    void resizeEvent(QResizeEvent *e) override;
-    void showEvent(QShowEvent *e) override;
+    void showDocument(int idFact) override { showInvoice(idFact); }
+    DocumentContext lineContext() const override;
+    void requireWrite() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -61,24 +42,10 @@ private:
     void openLines();
     void setMode(QChar mode);
     void setPaymentMode(int mp);
-    void showStock();
-    int currentLineRow() const;
-    bool requireWrite();
-    bool closeQuestion(); // true when the window may close
-    void guarded(const std::function<void()> &body);
 
-    DocumentServices &s_;
     PurchaseInvoices invoices_;
     bool canWrite_ = false;
-    int id_ = -1;
-    QChar mode_ = u'B';
-    bool wrote_ = false;
-    bool placed_ = false;
-    bool calendarOpen_ = false;
     int supplierId_ = -1;
-
-    std::unique_ptr<ListQuery> linesQuery_;
-    std::unique_ptr<ListModel> linesModel_;
 
     QLineEdit *edNoFact_;
     QLineEdit *edDFact_;
@@ -93,9 +60,4 @@ private:
     QPushButton *btnDFact_;
     QPushButton *btnDFactFour_;
     QPushButton *btnChoixFour_;
-    QTableView *grid_;
-    QLabel *lTot_;
-    QLabel *lStock_;
-    QList<QLabel *> status_;
-    QList<QAction *> actions_;
 };

@@ -2,9 +2,12 @@
 // the manager adds a vendor and sets his rights, the vendor logs in and sees
 // what he was given; a vendor forced off from another till.
 
+#include "app/documents_menu.h"
 #include "app/till_wiring.h"
 #include "counter/till_fixture.h"
+#include "users/awal_proto.h"
 #include "users/listvendor.h"
+#include "users/search_password.h"
 #include "users/secure.h"
 #include "users/superviseur.h"
 #include "users/vendor.h"
@@ -106,6 +109,58 @@ TEST_F(UsersFromTheTill, TheManagerAddsAVendorWhoSeesWhatHeWasGiven)
     open<TfrmListVendor>(u"mnVendor", [](TfrmListVendor &list) {
         EXPECT_FALSE(list.findChild<QWidget *>(u"btnDelete"_s)->isEnabled());
     });
+}
+
+// "Mot de passe des recherches" follows the role, not the rights rows (it has
+// none): a vendor holding every right of the matrix still finds it disabled;
+// the manager and the supervisor find it enabled, and it opens the password
+// window.
+TEST_F(UsersFromTheTill, TheSearchPasswordEntryIsTheManagersAndTheSupervisorsOnly)
+{
+    vendor(1, "MANAGER", "CHEF", "ALI");
+    vendor(5, "SAMIA", "BENALI", "SAMIA");
+    ASSERT_TRUE(start(u"SAMIA"_s, QString()));
+    // every right of the matrix, the administrative ones too
+    db.exec(u"UPDATE T_SECUR_CS SET TYPE_ACCES=2 WHERE ID_VENDOR=5"_s);
+    dm->connection().commit();
+    screen->applyMenuRights();
+    ASSERT_TRUE(screen->menuAction(u"mnSecure"_s)->isVisible());
+    const SearchLock lock = SearchLock::read(SearchPasswordPath(folders.program));
+    WireSearchPassword(*screen, lock, identity);
+    struct Case {
+        const char16_t *user;
+        QString password;
+        Role role;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {u"MANAGER", QString(), Role::Manager, true},
+        {u"SAMIA", QString(), Role::Vendor, false},
+        {u"MANAGER", kTestSupervisorPassword, Role::Supervisor, true},
+        {u"SAMIA", QString(), Role::Vendor, false},
+    };
+    QAction *entry = screen->menuAction(u"mnSearchPW"_s);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isEnabled()) << "the vendor of the first login";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.user).toStdString() + (c.password.isEmpty() ? "" : " (supervisor)"));
+        responder.answer(mrYes); // "Changer d'utilisateur ?"
+        LoginWhenAsked(QString::fromUtf16(c.user), c.password);
+        screen->changeUser();
+        ASSERT_EQ(identity.role, c.role);
+        EXPECT_TRUE(entry->isVisible());
+        EXPECT_EQ(entry->isEnabled(), c.enabled);
+        bool opened = false;
+        if (c.enabled)
+            WhenShown<TfrmAwalProto>([&](TfrmAwalProto &w) {
+                opened = true;
+                EXPECT_EQ(w.windowTitle(), u"Mot de passe"_s);
+                EXPECT_TRUE(w.changePageVisible()) << "no password set yet: the change page is offered";
+                w.reject();
+            });
+        entry->trigger();
+        EXPECT_EQ(opened, c.enabled);
+    }
 }
 
 // A vendor who may manage rights but not restore never changes another

@@ -54,10 +54,12 @@ using Ids = std::vector<qint64>;
 TEST_F(ArticleQueries, ListFilterBySearchField)
 {
     using F = ArticleSearchField;
+    constexpr auto Start = ArticleListQuery::CodeMatch::Start;
     struct Case {
         F field;
         QString text;
         Ids expected;
+        ArticleListQuery::CodeMatch codeMatch = ArticleListQuery::CodeMatch::Whole;
     };
     const Case cases[] = {
         {F::Designation, {}, {5, 4, 2, 1, 6, 3, 7}}, // everything, by the first twenty characters of the designation
@@ -72,6 +74,10 @@ TEST_F(ArticleQueries, ListFilterBySearchField)
         {F::Code, u"a_b"_s, {}},
         {F::Code, u"A1"_s, {}},
         {F::Code, u"50"_s, {6}},
+        {F::Code, u"a"_s, {5, 4, 1}, Start}, // the codes beginning with it, by designation
+        {F::Code, u"A_"_s, {4}, Start},
+        {F::Code, u"5"_s, {6}, Start},
+        {F::Code, u"%"_s, {}, Start},
         {F::Price, u"12"_s, {4, 2, 1}}, // 1200.00, 120.00 and 12.00 through the price's text
         {F::Price, u"12.0"_s, {1}},
         {F::Price, u"99"_s, {6}},
@@ -79,8 +85,9 @@ TEST_F(ArticleQueries, ListFilterBySearchField)
         {F::Price, u"'"_s, {}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.text.toStdString() + " in field " + std::to_string(int(c.field)));
-        EXPECT_EQ(rows(ArticleListQuery(c.field, c.text)), c.expected);
+        SCOPED_TRACE(c.text.toStdString() + " in field " + std::to_string(int(c.field)) +
+                     (c.codeMatch == Start ? ", codes beginning with it" : ""));
+        EXPECT_EQ(rows(ArticleListQuery(c.field, c.text, c.codeMatch)), c.expected);
     }
 }
 

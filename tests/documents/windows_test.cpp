@@ -257,6 +257,84 @@ TEST_F(DocumentsEndToEnd, ATicketCorrectedFromTheListWhichShowsTheChange)
     EXPECT_EQ(responder.texts(), QStringList{u"Enregistrer le ticket ?"_s});
 }
 
+// The chooser's print button: the article list printout, through the
+// preview, holds the rows the chooser lists, in the chooser's order.
+TEST_F(DocumentsEndToEnd, TheChoosersPrintoutHoldsTheRowsItLists)
+{
+    article(1, "6130000000017", "Café moulu 250 g", "250");
+    article(2, "6130000000024", "Thé vert", "120");
+    article(3, "6130000000031", "Thé noir", "95.5");
+    article(4, "4006381333931", "Crayon 2B", "250.5");
+    article(5, "6139999000017", "Café en grains 1 kg", "1200");
+    article(6, "61_0000000000", "Sucre 1 kg", "90");
+    ASSERT_TRUE(start(u"MANAGER"_s, QString())) << responder.texts().join(u'|').toStdString();
+    wire();
+    responder.clear();
+
+    using C = ArticleChooserModel;
+    struct Case {
+        const char *name;
+        ChooserField field;
+        const char *filter;
+        std::vector<int> titleClicks;
+        QStringList codes; // what the chooser lists, in its order
+    };
+    const Case cases[] = {
+        {"everything, by designation",
+         ChooserField::Designation,
+         "",
+         {},
+         {u"6139999000017"_s, u"6130000000017"_s, u"4006381333931"_s, u"61_0000000000"_s, u"6130000000031"_s,
+          u"6130000000024"_s}},
+        {"designation", ChooserField::Designation, "caf", {}, {u"6139999000017"_s, u"6130000000017"_s}},
+        {"code start, codes descending",
+         ChooserField::Code,
+         "6130",
+         {C::ColCode, C::ColCode},
+         {u"6130000000031"_s, u"6130000000024"_s, u"6130000000017"_s}},
+        {"an underscore matches only itself", ChooserField::Code, "61_", {}, {u"61_0000000000"_s}},
+        {"price start, by price", ChooserField::Price, "250", {C::ColPrice}, {u"6130000000017"_s, u"4006381333931"_s}},
+        {"nothing listed", ChooserField::Designation, "%", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmAddArt chooser(*documents, DocumentContext::purchase(-1), screen.get());
+        chooser.chooser().setField(c.field);
+        chooser.chooser().setFilterText(QString::fromUtf8(c.filter));
+        for (int column : c.titleClicks)
+            chooser.chooser().clickTitle(column);
+        QStringList listed;
+        for (int r = 0; r < chooser.chooser().rowCount(); ++r)
+            listed << chooser.chooser().index(r, C::ColCode).data().toString().trimmed();
+        ASSERT_EQ(listed, c.codes);
+
+        QStringList printed;
+        bool previewed = false;
+        WhenTopLevelShown<TfrmPreview>(
+            [&](TfrmPreview &p) {
+                previewed = true;
+                PagedDocument *doc = p.pagedDocument();
+                ASSERT_NE(doc, nullptr);
+                for (int n = 1; n <= doc->pageCount(); ++n)
+                    for (const TextItem *t : doc->page(n).textsOf(u"dbCode_B"_s))
+                        printed << t->text.trimmed();
+            },
+            [](const TfrmPreview &p) { return p.ready(); });
+        QPushButton *print = in<QPushButton>(chooser, "btnPrint");
+        ASSERT_TRUE(print->isEnabled());
+        print->click();
+        EXPECT_TRUE(previewed);
+        EXPECT_EQ(printed, listed);
+    }
+    EXPECT_TRUE(responder.messages().empty()) << responder.texts().join(u'|').toStdString();
+
+    // without a printout handed in, the button stays disabled
+    DocumentServices bare = *documents;
+    bare.printArticleList = nullptr;
+    TfrmAddArt chooser(bare, DocumentContext::purchase(-1), screen.get());
+    EXPECT_FALSE(in<QPushButton>(chooser, "btnPrint")->isEnabled());
+}
+
 class DocumentWindows : public ::testing::Test {
 protected:
     void SetUp() override { shop.connect(); }
