@@ -21,6 +21,7 @@
 //   bench_documents [--quick] [benchmark options]
 
 #include "bare.h"
+#include "medians.h"
 #include "shop/shop.h"
 
 #include "db/dm.h"
@@ -388,20 +389,6 @@ void printYear()
 
 // ---- report ---------------------------------------------------------------------------------------
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> medians; // real, CPU in ms
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                const double toMs = 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-                medians[r.run_name.function_name] = {r.GetAdjustedRealTime() * toMs, r.GetAdjustedCPUTime() * toMs};
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void printSummary(const MedianReporter &rep)
 {
     std::printf("\n==== Documents on shop L: medians, ours next to the floor (same SQL, bare fbclient) ====\n");
@@ -419,14 +406,13 @@ void printSummary(const MedianReporter &rep)
                {"sequence_check", "the save's sequence check", "< 100 ms, <= 1.5x", 100, 1.5},
                {"list_print_month", "a month's ticket list printout", "< 2 s", 2000, 0}};
     for (const auto &op : ops) {
-        const auto o = rep.medians.find(std::string(op.key) + "/ours");
-        if (o == rep.medians.end())
+        const double ours = rep.wallMs(std::string(op.key) + "/ours");
+        if (ours < 0)
             continue;
-        const auto f = rep.medians.find(std::string(op.key) + "/floor");
-        const double floorMs = f == rep.medians.end() ? 0 : f->second.first;
-        const double ratio = floorMs > 0 ? o->second.first / floorMs : 0;
-        const bool met = o->second.first < op.limitMs && (op.limitRatio == 0 || ratio <= op.limitRatio);
-        std::printf("%-40s %9.2f ms %9.2f ms %7.2fx  %s: %s\n", op.title, o->second.first, floorMs, ratio, op.target,
+        const double floorMs = std::max(rep.wallMs(std::string(op.key) + "/floor"), 0.0);
+        const double ratio = floorMs > 0 ? ours / floorMs : 0;
+        const bool met = ours < op.limitMs && (op.limitRatio == 0 || ratio <= op.limitRatio);
+        std::printf("%-40s %9.2f ms %9.2f ms %7.2fx  %s: %s\n", op.title, ours, floorMs, ratio, op.target,
                     met ? "met" : "MISSED");
     }
     if (g_year.pages > 0)
