@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/catalogue_menu.h"
+#include "app/create_database.h"
 #include "app/db_tools.h"
 #include "app/documents_menu.h"
 #include "app/pricing_menu.h"
@@ -38,6 +39,7 @@
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -83,7 +85,49 @@ QString workstationAddress()
 // focus and ends the program. TILO_TEST_LOGIN=USER:PASSWORD does the same but
 // keeps the program running; set empty, it answers nothing. Both print
 // "TILO LOGIN" when the login window is up. Unset, nothing happens.
-void installTestLogin(QApplication &app, QWidget &screen)
+// With TILO_TEST_LOGIN, TILO_TEST_SALES=CODE:N then records N sales of one
+// unit of the article CODE, each paid in cash through the payment window
+// without a receipt, prints "TILO SALES DONE" and ends the program.
+void installTestSales(QApplication &app, TfrmVente_Caisse &screen)
+{
+    const QString plan = qEnvironmentVariable("TILO_TEST_SALES");
+    const qsizetype colon = plan.indexOf(u':');
+    if (colon <= 0)
+        return;
+    const QString code = plan.left(colon);
+    auto *poll = new QTimer(&app);
+    auto step = [&app, &screen, poll, code, left = plan.mid(colon + 1).toInt(), selling = false,
+                 paid = QPointer<QWidget>()]() mutable {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->objectName() == u"frmReglement") {
+            auto *cash = modal->findChild<QLineEdit *>(QStringLiteral("edMtEspece"));
+            auto *validate = modal->findChild<QPushButton *>(QStringLiteral("btnValidWoTicket"));
+            if (paid != modal && cash && validate && validate->isEnabled()) {
+                paid = modal;
+                cash->setText(QStringLiteral("1000000"));
+                validate->click();
+            }
+            return;
+        }
+        if (selling)
+            return; // the payment window is on its way or closing
+        if (left <= 0) {
+            poll->stop();
+            std::printf("TILO SALES DONE\n");
+            std::fflush(stdout);
+            app.exit(0);
+            return;
+        }
+        selling = true;
+        screen.addArticleCode(code, Money::fromUnits(1));
+        screen.btnValiderClick(); // returns once the payment window has closed
+        selling = false;
+        --left;
+    };
+    QObject::connect(poll, &QTimer::timeout, &app, step);
+    poll->start(5);
+}
+
+void installTestLogin(QApplication &app, TfrmVente_Caisse &screen)
 {
     const bool bench = qEnvironmentVariableIsSet("TILO_BENCH_LOGIN");
     if (!bench && !qEnvironmentVariableIsSet("TILO_TEST_LOGIN"))
@@ -120,6 +164,8 @@ void installTestLogin(QApplication &app, QWidget &screen)
             report("TILO READY");
             if (bench)
                 app.exit(0); // not quit(): that would ask the close question
+            else
+                installTestSales(app, screen);
         }
     };
     QObject::connect(poll, &QTimer::timeout, &app, step);
@@ -326,6 +372,13 @@ int RunTilo(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--hash-password")
             return printSupervisorHash(i + 1 < argc);
+    // "--create-database HOST:/PATH/NAME.FDB" makes a shop's database on its server
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--create-database") {
+            QCoreApplication tool(argc, argv);
+            return RunCreateDatabase(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString(),
+                                     ResolveProgramFolder(QCoreApplication::arguments()));
+        }
 
     ApplyRegionalFormats();
     TiloApplication app(argc, argv);

@@ -18,8 +18,15 @@ namespace {
 
 class Schema : public ::testing::Test {
 protected:
+    // TILO_SCHEMA_DATABASE (with TILO_SCHEMA_PASSWORD) checks another
+    // database the same way, one made on a server for example.
     static void SetUpTestSuite()
     {
+        const QString other = qEnvironmentVariable("TILO_SCHEMA_DATABASE");
+        if (!other.isEmpty()) {
+            db_ = new DirectDb(other, qEnvironmentVariable("TILO_SCHEMA_PASSWORD"));
+            return;
+        }
         file_ = new TestDatabase();
         db_ = new DirectDb(file_->path());
     }
