@@ -88,9 +88,15 @@ stop_server() {
   elif listening; then
     die "un serveur Firebird que ce script n'a pas démarré écoute sur le port $PORT : arrêtez-le, puis relancez"
   fi
+  # a server still starting up may miss the request: it is repeated, and a
+  # server of this script's own that never ends is killed
   local i=0
   while our_pid_runs || listening; do
     i=$((i + 1))
+    if our_pid_runs; then
+      [ $((i % 10)) = 0 ] && kill -TERM "$(cat "$PIDFILE")" 2>/dev/null
+      [ $i = 100 ] && kill -KILL "$(cat "$PIDFILE")" 2>/dev/null
+    fi
     [ $i -gt 150 ] && die "le serveur sur le port $PORT ne s'arrête pas"
     sleep 0.1
   done

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPointer>
@@ -49,6 +50,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -94,34 +96,44 @@ void installTestSales(QApplication &app, TfrmVente_Caisse &screen)
     const qsizetype colon = plan.indexOf(u':');
     if (colon <= 0)
         return;
-    const QString code = plan.left(colon);
+    struct Sales {
+        QString code;
+        int left = 0;
+        bool selling = false;
+        QPointer<QWidget> paid;
+    };
+    auto sales = std::make_shared<Sales>(Sales{plan.left(colon), plan.mid(colon + 1).toInt(), false, {}});
     auto *poll = new QTimer(&app);
-    auto step = [&app, &screen, poll, code, left = plan.mid(colon + 1).toInt(), selling = false,
-                 paid = QPointer<QWidget>()]() mutable {
+    // A timer is not run again while its own handler waits: each sale runs
+    // from a timer of its own, and this one answers its payment window.
+    auto step = [&app, &screen, poll, sales] {
         if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->objectName() == u"frmReglement") {
             auto *cash = modal->findChild<QLineEdit *>(QStringLiteral("edMtEspece"));
+            auto *due = modal->findChild<QLabel *>(QStringLiteral("lTot"));
             auto *validate = modal->findChild<QPushButton *>(QStringLiteral("btnValidWoTicket"));
-            if (paid != modal && cash && validate && validate->isEnabled()) {
-                paid = modal;
-                cash->setText(QStringLiteral("1000000"));
-                validate->click();
+            if (sales->paid != modal && cash && due && validate && validate->isEnabled()) {
+                sales->paid = modal;
+                cash->setText(due->text()); // the exact amount
+                QTimer::singleShot(0, validate, &QAbstractButton::click);
             }
             return;
         }
-        if (selling)
+        if (sales->selling)
             return; // the payment window is on its way or closing
-        if (left <= 0) {
+        if (sales->left <= 0) {
             poll->stop();
             std::printf("TILO SALES DONE\n");
             std::fflush(stdout);
             app.exit(0);
             return;
         }
-        selling = true;
-        screen.addArticleCode(code, Money::fromUnits(1));
-        screen.btnValiderClick(); // returns once the payment window has closed
-        selling = false;
-        --left;
+        sales->selling = true;
+        QTimer::singleShot(0, &screen, [&screen, sales] {
+            screen.addArticleCode(sales->code, Money::fromUnits(1));
+            screen.btnValiderClick(); // returns once the payment window has closed
+            sales->selling = false;
+            --sales->left;
+        });
     };
     QObject::connect(poll, &QTimer::timeout, &app, step);
     poll->start(5);

@@ -30,7 +30,7 @@ namespace {
 
 const QString kPassword = u"Srv-24'pw"_s; // a quote, as a shop may type one
 
-struct Run {
+struct ScriptRun {
     int code = -1;
     QString output;
 };
@@ -58,7 +58,7 @@ protected:
     }
 
     // scripts/server-setup.sh on this test's own instance; the password in its environment only.
-    static Run setup(const QString &password, const QStringList &extra, const QStringList &action = {})
+    static ScriptRun setup(const QString &password, const QStringList &extra, const QStringList &action = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -71,7 +71,7 @@ protected:
                         data(),      u"--bind"_s, u"127.0.0.1"_s, u"--tilo"_s, QStringLiteral(TILO_BINARY)} +
             (action.isEmpty() ? extra : action);
         p.start(load::SourceDir() + u"/scripts/server-setup.sh"_s, args);
-        Run r;
+        ScriptRun r;
         if (!p.waitForFinished(180000)) {
             p.kill();
             p.waitForFinished();
@@ -91,7 +91,7 @@ protected:
     }
 
     // "tilo --create-database TARGET" with the password from the environment.
-    static Run createDatabase(const QString &target, const QString &password = kPassword)
+    static ScriptRun createDatabase(const QString &target, const QString &password = kPassword)
     {
         QTemporaryDir home;
         QProcess p;
@@ -102,7 +102,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(TILO_BINARY), {u"--create-database"_s, target});
-        Run r;
+        ScriptRun r;
         p.waitForFinished(120000);
         r.output = QString::fromUtf8(p.readAll());
         r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -116,7 +116,7 @@ protected:
     }
 
     static inline QString port_, base_;
-    static inline Run first_, second_;
+    static inline ScriptRun first_, second_;
     static inline QByteArray confAfterFirst_;
 };
 
@@ -153,7 +153,7 @@ TEST_F(ServerSetup, TheServerRequiresEncryptionAndSrp)
 TEST_F(ServerSetup, ANewPasswordIsTheOnlyChange)
 {
     const QString other = u"autre-mot"_s;
-    const Run changed = setup(other, {});
+    const ScriptRun changed = setup(other, {});
     ASSERT_EQ(changed.code, 0) << changed.output.toStdString();
     EXPECT_TRUE(changed.output.contains(u"mot de passe SYSDBA changé"_s)) << changed.output.toStdString();
     EXPECT_FALSE(changed.output.contains(u"firebird.conf"_s)) << changed.output.toStdString();
@@ -161,29 +161,37 @@ TEST_F(ServerSetup, ANewPasswordIsTheOnlyChange)
     EXPECT_NO_THROW(DirectDb(remote(u"SHOP.FDB"_s), other));
     EXPECT_THROW(DirectDb(remote(u"SHOP.FDB"_s), kPassword), fb::Error);
 
-    const Run back = setup(kPassword, {});
+    const ScriptRun back = setup(kPassword, {});
     ASSERT_EQ(back.code, 0) << back.output.toStdString();
     EXPECT_NO_THROW(DirectDb(remote(u"SHOP.FDB"_s), kPassword));
 }
 
-// The database made through the server is the one a first local start makes.
+// The database made through the server is the one a first local start makes:
+// both pass the schema tests.
 TEST_F(ServerSetup, TheCreatedDatabasePassesTheSchemaTests)
 {
-    QProcess schema;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"TILO_SCHEMA_DATABASE"_s, remote(u"SHOP.FDB"_s));
-    env.insert(u"TILO_SCHEMA_PASSWORD"_s, kPassword);
-    schema.setProcessEnvironment(env);
-    schema.setProcessChannelMode(QProcess::MergedChannels);
-    schema.start(QStringLiteral(TEST_DB_BINARY), {u"--gtest_filter=Schema.*"_s});
-    ASSERT_TRUE(schema.waitForFinished(120000));
-    const QString out = QString::fromUtf8(schema.readAll());
-    EXPECT_EQ(schema.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(u"[  PASSED  ]"_s)) << out.toStdString();
+    const QString local = base_ + u"/local/SHOP.FDB"_s;
+    const ScriptRun made = createDatabase(local);
+    ASSERT_EQ(made.code, 0) << made.output.toStdString();
+    for (const auto &[database, password] :
+         {std::pair{remote(u"SHOP.FDB"_s), kPassword}, std::pair{local, kPassword}}) {
+        SCOPED_TRACE(database.toStdString());
+        QProcess schema;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TILO_SCHEMA_DATABASE"_s, database);
+        env.insert(u"TILO_SCHEMA_PASSWORD"_s, password);
+        schema.setProcessEnvironment(env);
+        schema.setProcessChannelMode(QProcess::MergedChannels);
+        schema.start(QStringLiteral(TEST_DB_BINARY), {u"--gtest_filter=Schema.*"_s});
+        ASSERT_TRUE(schema.waitForFinished(120000));
+        const QString out = QString::fromUtf8(schema.readAll());
+        EXPECT_EQ(schema.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(u"[       OK ] Schema.PrimaryKeysAndIndices"_s)) << out.toStdString();
 
-    DirectDb db(remote(u"SHOP.FDB"_s), kPassword);
-    EXPECT_EQ(db.count(u"FDOS"_s), 1);
-    EXPECT_EQ(db.text(u"SELECT TRIM(RC) FROM FDOS"_s), u"R.C :"_s);
+        DirectDb db(database, password);
+        EXPECT_EQ(db.count(u"FDOS"_s), 1);
+        EXPECT_EQ(db.text(u"SELECT TRIM(RC) FROM FDOS"_s), u"R.C :"_s);
+    }
 }
 
 TEST_F(ServerSetup, CreatingRefusesWhatExistsAndWhatItCannotReach)
@@ -205,7 +213,7 @@ TEST_F(ServerSetup, CreatingRefusesWhatExistsAndWhatItCannotReach)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const Run r = createDatabase(c.target, c.password);
+        const ScriptRun r = createDatabase(c.target, c.password);
         EXPECT_EQ(r.code, 1) << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QString(c.says).replace(u'\r', u'\n'))) << r.output.toStdString();
     }
@@ -271,7 +279,7 @@ TEST_F(ServerSetup, AMissingOrEmptyDatabaseIsToldAndLeftAsItIs)
 // selling the same article: every sale once, the stock exact.
 TEST_F(ServerSetup, TwoTillsSellTheSameArticleThroughTheServer)
 {
-    const Run made = createDatabase(remote(u"TILLS.FDB"_s));
+    const ScriptRun made = createDatabase(remote(u"TILLS.FDB"_s));
     ASSERT_EQ(made.code, 0) << made.output.toStdString();
     {
         DirectDb db(remote(u"TILLS.FDB"_s), kPassword);
