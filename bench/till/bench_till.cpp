@@ -747,7 +747,7 @@ void CreateOursServer(benchmark::State &state)
         TDM dm(v, nobody);
         QString reason;
         if (!CreateNewShopDatabase(dm, &reason)) {
-            state.SkipWithError(("no database through the server: " + reason).toStdString().c_str());
+            state.SkipWithError((QStringLiteral("no database through the server: ") + reason).toStdString().c_str());
             break;
         }
     }

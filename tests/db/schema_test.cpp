@@ -326,8 +326,9 @@ TEST_F(Schema, PrimaryKeysAndIndices)
                                 "JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
                                 "WHERE i.rdb$system_flag = 0 AND i.rdb$index_name NOT STARTING WITH 'PK_' "
                                 "GROUP BY i.rdb$index_name, i.rdb$relation_name ORDER BY 1"_s);
-    if (!qEnvironmentVariableIsEmpty("TILO_SCHEMA_DATABASE"))
+    if (!qEnvironmentVariableIsEmpty("TILO_SCHEMA_DATABASE")) {
         EXPECT_EQ(indices.removeAll(u"FENT_CS_IDX_DESC FENT_CS ID_FACT"_s), 1);
+    }
     EXPECT_EQ(
         indices,
         (QStringList{u"CODE_B_IDX1 CODE_B CODE_B"_s, u"FDET_CS_IDX1 FDET_CS ID_ART"_s, u"FDET_H_IDX1 FDET_H ID_ART"_s,
