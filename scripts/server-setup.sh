@@ -8,7 +8,7 @@
 #
 #   scripts/server-setup.sh [--port N] [--data DIR] [--root DIR] [--bind ADDR]
 #                           [--create NAME.FDB | --no-create] [--tilo PROGRAM]
-#   scripts/server-setup.sh --stop [--root DIR]   (a server this script started itself)
+#   scripts/server-setup.sh --stop [--port N] [--root DIR]   (a server this script started itself)
 #
 #   --port    the server's port (3050)
 #   --data    the folder of the shop's databases, owned by firebird (/var/lib/tilo)
