@@ -82,14 +82,10 @@ QString workstationAddress()
     return {};
 }
 
-// For tests and the start-up benchmark only. TILO_BENCH_LOGIN=USER:PASSWORD
-// answers the login window, prints "TILO READY" once the code field has the
-// focus and ends the program. TILO_TEST_LOGIN=USER:PASSWORD does the same but
-// keeps the program running; set empty, it answers nothing. Both print
-// "TILO LOGIN" when the login window is up. Unset, nothing happens.
-// With TILO_TEST_LOGIN, TILO_TEST_SALES=CODE:N then records N sales of one
-// unit of the article CODE, each paid in cash through the payment window
-// without a receipt, prints "TILO SALES DONE" and ends the program.
+// For tests only: with TILO_TEST_LOGIN, TILO_TEST_SALES=CODE:N then records
+// N sales of one unit of the article CODE, each paid in cash through the
+// payment window without a receipt, prints "TILO SALES DONE" and ends the
+// program.
 void installTestSales(QApplication &app, TfrmVente_Caisse &screen)
 {
     const QString plan = qEnvironmentVariable("TILO_TEST_SALES");
@@ -139,6 +135,11 @@ void installTestSales(QApplication &app, TfrmVente_Caisse &screen)
     poll->start(5);
 }
 
+// For tests and the start-up benchmark only. TILO_BENCH_LOGIN=USER:PASSWORD
+// answers the login window, prints "TILO READY" once the code field has the
+// focus and ends the program. TILO_TEST_LOGIN=USER:PASSWORD does the same but
+// keeps the program running; set empty, it answers nothing. Both print
+// "TILO LOGIN" when the login window is up. Unset, nothing happens.
 void installTestLogin(QApplication &app, TfrmVente_Caisse &screen)
 {
     const bool bench = qEnvironmentVariableIsSet("TILO_BENCH_LOGIN");

@@ -5,6 +5,7 @@
 // selling through it, and what a till says of a database that is missing or
 // empty there.
 
+#include "db/connect_rules.h"
 #include "db/dm.h"
 #include "db/firebird/fb.h"
 #include "db/new_database.h"
@@ -235,10 +236,12 @@ TEST_F(ServerSetup, AMissingOrEmptyDatabaseIsToldAndLeftAsItIs)
         const char *what;
         QString file;
         QString says;
+        QString tested; // by "Tester" of the connection dialog
     };
     const Case cases[] = {
-        {"missing", u"MISSING.FDB"_s, DatabaseMissingMessage(remote(u"MISSING.FDB"_s))},
-        {"empty", u"EMPTY.FDB"_s, DatabaseNotInitialisedMessage(remote(u"EMPTY.FDB"_s))},
+        {"missing", u"MISSING.FDB"_s, DatabaseMissingMessage(remote(u"MISSING.FDB"_s)),
+         DatabaseMissingMessage(remote(u"MISSING.FDB"_s))},
+        {"empty", u"EMPTY.FDB"_s, DatabaseNotInitialisedMessage(remote(u"EMPTY.FDB"_s)), kNotAShopDatabase},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,6 +270,7 @@ TEST_F(ServerSetup, AMissingOrEmptyDatabaseIsToldAndLeftAsItIs)
         EXPECT_FALSE(bare.ConnectDatabase());
         ASSERT_EQ(plain.texts().size(), 1);
         EXPECT_TRUE(plain.texts().front().contains(c.says));
+        EXPECT_EQ(ProbeDatabase(values), c.tested);
     }
     EXPECT_FALSE(QFile::exists(data() + u"/MISSING.FDB"_s));
     DirectDb db(remote(u"EMPTY.FDB"_s), kPassword);
