@@ -44,7 +44,9 @@
 #include "counter/ticket_model.h"
 #include "counter/vente_caisse.h"
 #include "db/dm.h"
+#include "db/firebird/database_files.h"
 #include "db/firebird/fb.h"
+#include "db/new_database.h"
 #include "global/identity.h"
 #include "platform/server_clock.h"
 #include "settings/dossier.h"
@@ -724,6 +726,44 @@ void CreateOursDataModule(benchmark::State &state)
     QFile::remove(path);
 }
 
+// The same through a Firebird server ("tilo --create-database HOST:PATH"): the
+// test server on loopback (TILO_BENCH_SERVER, default 127.0.0.1, its folder
+// TILO_BENCH_SERVER_FOLDER, default /tmp/tilo-fbserver; password
+// TILO_TEST_FB_PASSWORD).
+void CreateOursServer(benchmark::State &state)
+{
+    const QString host = qEnvironmentVariable("TILO_BENCH_SERVER", QStringLiteral("127.0.0.1"));
+    const QString folder = qEnvironmentVariable("TILO_BENCH_SERVER_FOLDER", QStringLiteral("/tmp/tilo-fbserver"));
+    DbConnectionValues v;
+    v.protocol = QStringLiteral("firebird-2.5");
+    v.serverAddress = host;
+    v.path = host + u':' + folder + QStringLiteral("/bench-create-%1.fdb").arg(QCoreApplication::applicationPid());
+    v.password = qEnvironmentVariable("TILO_TEST_FB_PASSWORD", QStringLiteral("tilotest"));
+    fb::ConnectParams p;
+    p.database = v.path;
+    p.password = v.password;
+    for (auto _ : state) {
+        state.PauseTiming();
+        try {
+            fb::DropDatabase(p);
+        } catch (const fb::Error &) {
+            // none left by a previous round
+        }
+        state.ResumeTiming();
+        Identity nobody;
+        TDM dm(v, nobody);
+        QString reason;
+        if (!CreateNewShopDatabase(dm, &reason)) {
+            state.SkipWithError((QStringLiteral("no database through the server: ") + reason).toStdString().c_str());
+            break;
+        }
+    }
+    try {
+        fb::DropDatabase(p);
+    } catch (const fb::Error &) {
+    }
+}
+
 void CreateBare(benchmark::State &state)
 {
     const QString path = g_workDir + QStringLiteral("/create-bare.fdb");
@@ -1120,6 +1160,11 @@ void printSummary(const MedianReporter &rep)
         std::printf("%-32s %-5s %12s %12s %7.2fx   (the data module: file, script, shop row, upgrade checks)\n",
                     "  ... as the program does it", "-", qPrintable(us(cd->wallMs)), qPrintable(us(cf->wallMs)),
                     cd->wallMs / cf->wallMs);
+    if (const auto *cs = rep.find("create_db/ours_server"); cs && cd)
+        std::printf("%-32s %-5s %12s %12s %7.2fx   (through the server, against the embedded data module: "
+                    "target 1.5x %s)\n",
+                    "  ... through the server", "-", qPrintable(us(cs->wallMs)), qPrintable(us(cd->wallMs)),
+                    cs->wallMs / cd->wallMs, cs->wallMs <= 1.5 * cd->wallMs ? "met" : "MISSED");
 
     // growth
     const Shop *S = nullptr, *M = nullptr, *L = nullptr;
@@ -1374,6 +1419,11 @@ void registerAll()
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("create_db/ours_datamodule", CreateOursDataModule)
+        ->Iterations(1)
+        ->Repetitions(creates)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("create_db/ours_server", CreateOursServer)
         ->Iterations(1)
         ->Repetitions(creates)
         ->ReportAggregatesOnly(true)

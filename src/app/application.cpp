@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/catalogue_menu.h"
+#include "app/create_database.h"
 #include "app/db_tools.h"
 #include "app/documents_menu.h"
 #include "app/pricing_menu.h"
@@ -36,8 +37,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -47,6 +50,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -78,12 +82,65 @@ QString workstationAddress()
     return {};
 }
 
+// For tests only: with TILO_TEST_LOGIN, TILO_TEST_SALES=CODE:N then records
+// N sales of one unit of the article CODE, each paid in cash through the
+// payment window without a receipt, prints "TILO SALES DONE" and ends the
+// program.
+void installTestSales(QApplication &app, TfrmVente_Caisse &screen)
+{
+    const QString plan = qEnvironmentVariable("TILO_TEST_SALES");
+    const qsizetype colon = plan.indexOf(u':');
+    if (colon <= 0)
+        return;
+    struct Sales {
+        QString code;
+        int left = 0;
+        bool selling = false;
+        QPointer<QWidget> paid;
+    };
+    auto sales = std::make_shared<Sales>(Sales{plan.left(colon), plan.mid(colon + 1).toInt(), false, {}});
+    auto *poll = new QTimer(&app);
+    // A timer is not run again while its own handler waits: each sale runs
+    // from a timer of its own, and this one answers its payment window.
+    auto step = [&app, &screen, poll, sales] {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->objectName() == u"frmReglement") {
+            auto *cash = modal->findChild<QLineEdit *>(QStringLiteral("edMtEspece"));
+            auto *due = modal->findChild<QLabel *>(QStringLiteral("lTot"));
+            auto *validate = modal->findChild<QPushButton *>(QStringLiteral("btnValidWoTicket"));
+            if (sales->paid != modal && cash && due && validate && validate->isEnabled()) {
+                sales->paid = modal;
+                cash->setText(due->text()); // the exact amount
+                QTimer::singleShot(0, validate, &QAbstractButton::click);
+            }
+            return;
+        }
+        if (sales->selling)
+            return; // the payment window is on its way or closing
+        if (sales->left <= 0) {
+            poll->stop();
+            std::printf("TILO SALES DONE\n");
+            std::fflush(stdout);
+            app.exit(0);
+            return;
+        }
+        sales->selling = true;
+        QTimer::singleShot(0, &screen, [&screen, sales] {
+            screen.addArticleCode(sales->code, Money::fromUnits(1));
+            screen.btnValiderClick(); // returns once the payment window has closed
+            sales->selling = false;
+            --sales->left;
+        });
+    };
+    QObject::connect(poll, &QTimer::timeout, &app, step);
+    poll->start(5);
+}
+
 // For tests and the start-up benchmark only. TILO_BENCH_LOGIN=USER:PASSWORD
 // answers the login window, prints "TILO READY" once the code field has the
 // focus and ends the program. TILO_TEST_LOGIN=USER:PASSWORD does the same but
 // keeps the program running; set empty, it answers nothing. Both print
 // "TILO LOGIN" when the login window is up. Unset, nothing happens.
-void installTestLogin(QApplication &app, QWidget &screen)
+void installTestLogin(QApplication &app, TfrmVente_Caisse &screen)
 {
     const bool bench = qEnvironmentVariableIsSet("TILO_BENCH_LOGIN");
     if (!bench && !qEnvironmentVariableIsSet("TILO_TEST_LOGIN"))
@@ -120,6 +177,8 @@ void installTestLogin(QApplication &app, QWidget &screen)
             report("TILO READY");
             if (bench)
                 app.exit(0); // not quit(): that would ask the close question
+            else
+                installTestSales(app, screen);
         }
     };
     QObject::connect(poll, &QTimer::timeout, &app, step);
@@ -321,6 +380,13 @@ int RunTilo(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--hash-password")
             return printSupervisorHash(i + 1 < argc);
+    // "--create-database HOST:/PATH/NAME.FDB" makes a shop's database on its server
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--create-database") {
+            QCoreApplication tool(argc, argv);
+            return RunCreateDatabase(i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString(),
+                                     ResolveProgramFolder(QCoreApplication::arguments()));
+        }
 
     ApplyRegionalFormats();
     TiloApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "db/connect_rules.h"
 
+#include "db/firebird/database_files.h"
+#include "db/new_database.h"
 #include "global/app_paths.h"
 
 #include <QDir>
@@ -109,6 +111,9 @@ QString ProbeDatabase(const DbConnectionValues &values)
                               .value_or(0) == 3;
         db.detach();
         return shop ? QString() : kNotAShopDatabase;
+    } catch (const fb::DatabaseMissing &e) {
+        // on a server, the same words as a till's at start-up
+        return values.serverAddress.trimmed().isEmpty() ? e.message() : DatabaseMissingMessage(values.path);
     } catch (const fb::Error &e) {
         db.detach();
         return e.message();

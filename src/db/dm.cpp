@@ -1,6 +1,8 @@
 #include "db/dm.h"
 
+#include "db/firebird/database_files.h"
 #include "db/guard.h"
+#include "db/new_database.h"
 #include "global/busy_cursor.h"
 #include "global/messages.h"
 #include "global/text_helpers.h"
@@ -115,6 +117,10 @@ bool TDM::ConnectDatabase()
         return true;
     }
     if (connectionDialog && !inConnectionDialog_) {
+        // a database on a server that is missing or empty: the user is told
+        // how to make it before choosing another one
+        if (reason.startsWith(kDatabaseNotInitialised))
+            ShowMessageWindow(reason, mkError, mbOKOnly);
         inConnectionDialog_ = true;
         bool connected = false;
         GuardDb(MARVEK_, [&] { connected = connectionDialog(); });
@@ -179,6 +185,10 @@ bool TDM::tryConnect(QString *reason)
 
     try {
         MARVEK_.attach(paramsOf(values_));
+    } catch (const fb::DatabaseMissing &e) {
+        // a till never creates a database on a server: it says how to
+        *reason = local ? e.message() : DatabaseMissingMessage(values_.path);
+        return false;
     } catch (const fb::Error &e) {
         *reason = e.message();
         // A file made by this very call and never built would be attached
@@ -193,6 +203,13 @@ bool TDM::tryConnect(QString *reason)
     try {
         if (databaseJustCreated_ && !buildNewDatabase(reason))
             return false;
+        // An empty database on a server is left as it is: the upgrade steps
+        // would make a few tables of a schema that is not there.
+        if (!local && !relationExists(QStringLiteral("FDOS"))) {
+            MARVEK_.detach();
+            *reason = DatabaseNotInitialisedMessage(values_.path);
+            return false;
+        }
         insertShopIdentity();
         runUpgradeSteps();
     } catch (const fb::Error &e) {

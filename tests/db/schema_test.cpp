@@ -18,8 +18,15 @@ namespace {
 
 class Schema : public ::testing::Test {
 protected:
+    // TILO_SCHEMA_DATABASE (with TILO_SCHEMA_PASSWORD) checks another
+    // database the same way, one made on a server for example.
     static void SetUpTestSuite()
     {
+        const QString other = qEnvironmentVariable("TILO_SCHEMA_DATABASE");
+        if (!other.isEmpty()) {
+            db_ = new DirectDb(other, qEnvironmentVariable("TILO_SCHEMA_PASSWORD"));
+            return;
+        }
         file_ = new TestDatabase();
         db_ = new DirectDb(file_->path());
     }
@@ -312,13 +319,18 @@ TEST_F(Schema, PrimaryKeysAndIndices)
                      u"PK_FENT_TR FENT_TR PK_FENT_TR"_s, u"PK_FENT_TR_ATT FENT_TR_ATT PK_FENT_TR_ATT"_s,
                      u"PK_QTE_IN_DEPOT QTE_IN_DEPOT PK_QTE_IN_DEPOT"_s, u"PK_T_BONUS_1 T_BONUS PK_T_BONUS_1"_s,
                      u"PK_T_NO_SERIE T_NO_SERIE PK_T_NO_SERIE"_s}));
-    // Index -> table and columns, keys included.
+    // Index -> table and columns, keys included. A database the data module
+    // has opened also holds its index of the ticket list's newest-first order.
+    QStringList indices = names(u"SELECT TRIM(i.rdb$index_name) || ' ' || TRIM(i.rdb$relation_name) || ' ' || "
+                                "LIST(TRIM(s.rdb$field_name), ',') FROM rdb$indices i "
+                                "JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
+                                "WHERE i.rdb$system_flag = 0 AND i.rdb$index_name NOT STARTING WITH 'PK_' "
+                                "GROUP BY i.rdb$index_name, i.rdb$relation_name ORDER BY 1"_s);
+    if (!qEnvironmentVariableIsEmpty("TILO_SCHEMA_DATABASE")) {
+        EXPECT_EQ(indices.removeAll(u"FENT_CS_IDX_DESC FENT_CS ID_FACT"_s), 1);
+    }
     EXPECT_EQ(
-        names(u"SELECT TRIM(i.rdb$index_name) || ' ' || TRIM(i.rdb$relation_name) || ' ' || "
-              "LIST(TRIM(s.rdb$field_name), ',') FROM rdb$indices i "
-              "JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
-              "WHERE i.rdb$system_flag = 0 AND i.rdb$index_name NOT STARTING WITH 'PK_' "
-              "GROUP BY i.rdb$index_name, i.rdb$relation_name ORDER BY 1"_s),
+        indices,
         (QStringList{u"CODE_B_IDX1 CODE_B CODE_B"_s, u"FDET_CS_IDX1 FDET_CS ID_ART"_s, u"FDET_H_IDX1 FDET_H ID_ART"_s,
                      u"FDET_IDX1 FDET ID_ART"_s, u"FENT_CS_IDX1 FENT_CS ID_CLIENT"_s,
                      u"FENT_CS_IDX2 FENT_CS DFACT,HFACT"_s, u"FENT_IDX1 FENT ID_CLIENT"_s, u"FENT_IDX2 FENT DFACT"_s,

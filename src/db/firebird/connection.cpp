@@ -1,3 +1,4 @@
+#include "db/firebird/database_files.h"
 #include "db/firebird/fb_internal.h"
 
 #include <QMetaObject>
@@ -118,6 +119,21 @@ void Connection::createDatabase(const ConnectParams &params, int pageSize, const
         ThrowStatus(st);
     Status ignore;
     isc_detach_database(&ignore, &db);
+}
+
+void DropDatabase(const ConnectParams &params)
+{
+    const QByteArray dpb = connectionBlock(params);
+    const QByteArray path = params.database.toUtf8();
+    Status st;
+    isc_db_handle db = 0;
+    if (isc_attach_database(&st, 0, path.constData(), &db, short(dpb.size()), dpb.constData()))
+        ThrowStatus(st);
+    if (isc_drop_database(&st, &db)) {
+        Status ignore;
+        isc_detach_database(&ignore, &db);
+        ThrowStatus(st);
+    }
 }
 
 void Connection::attach(const ConnectParams &params)

@@ -1,6 +1,8 @@
+#include "db/firebird/database_files.h"
 #include "db/firebird/fb_internal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace fb {
@@ -46,6 +48,31 @@ std::vector<ISC_STATUS> gdsCodes(const ISC_STATUS *v)
     return codes;
 }
 
+// An I/O error whose operating-system error is "no such file": the file of
+// an attach is missing, on this machine (the error number) or on a server
+// (which sends the system's text: Linux's, or Windows's for a file or a folder).
+bool missingFile(const ISC_STATUS *v)
+{
+    static const char *const noSuchFile[] = {"No such file or directory", "The system cannot find the file specified.",
+                                             "The system cannot find the path specified."};
+    bool ioError = false;
+    int i = 0;
+    while (i < ISC_STATUS_LENGTH - 1 && v[i] != isc_arg_end && v[i] != isc_arg_warning) {
+        if (v[i] == isc_arg_gds && v[i + 1] == isc_io_error)
+            ioError = true;
+        if (ioError && (v[i] == isc_arg_unix || v[i] == isc_arg_win32) && v[i + 1] == ENOENT)
+            return true;
+        if (ioError && v[i] == isc_arg_interpreted) {
+            const char *text = reinterpret_cast<const char *>(v[i + 1]);
+            for (const char *known : noSuchFile)
+                if (text && std::strcmp(text, known) == 0)
+                    return true;
+        }
+        i += v[i] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 bool has(const std::vector<ISC_STATUS> &codes, ISC_STATUS code)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -86,6 +113,8 @@ void ThrowStatus(const Status &st, const QString &sql)
     for (ISC_STATUS c : lost)
         if (has(codes, c))
             throw ConnectionLost(message, sqlCode, gds, sql);
+    if (missingFile(st.vector))
+        throw DatabaseMissing(message, sqlCode, gds, sql);
     static const ISC_STATUS constraint[] = {
         isc_unique_key_violation, isc_no_dup, isc_foreign_key, isc_not_valid, isc_not_valid_for, isc_check_constraint};
     for (ISC_STATUS c : constraint)
