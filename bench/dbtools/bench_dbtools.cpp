@@ -74,10 +74,46 @@ void bareGbak(const QStringList &args)
     }
 }
 
-// The longest gap between two ticks of a 10 ms timer while `f` runs.
-struct Watch {
-    qint64 longestStallMs = 0;
-    qint64 longestBarGapMs = 0;
+// While a run goes: the longest stall of the event loop (the longest gap
+// between two ticks of a 10 ms timer, the run's end included) and the longest
+// time the bar stood still (from the start, between two moves of the value
+// the window shows, and from the last move to the end of the bar's part).
+class Watch {
+public:
+    Watch()
+    {
+        ticker_.setInterval(10);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] { stall_ = std::max(stall_, tick_.restart()); });
+    }
+    void start()
+    {
+        tick_.start();
+        move_.start();
+        shown_ = -1;
+        ticker_.start();
+    }
+    void bar(qint64 done, qint64 total)
+    {
+        const int value = total > 0 ? int(done * 1000 / total) : 0; // as TfrmSaveRestore shows it
+        if (value != shown_) {
+            gap_ = std::max(gap_, move_.restart());
+            shown_ = value;
+        }
+    }
+    void barEnds() { gap_ = std::max(gap_, move_.elapsed()); }
+    void stop()
+    {
+        stall_ = std::max(stall_, tick_.elapsed());
+        ticker_.stop();
+    }
+    qint64 stallMs() const { return stall_; }
+    qint64 barGapMs() const { return gap_; }
+
+private:
+    QTimer ticker_;
+    QElapsedTimer tick_, move_;
+    qint64 stall_ = 0, gap_ = 0;
+    int shown_ = -1;
 };
 
 } // namespace
@@ -109,17 +145,12 @@ int main(int argc, char **argv)
             throw std::runtime_error("cannot open the shop");
 
         const int reps = quick ? 1 : 3;
-        std::vector<double> backupOurs, backupFloor, restoreOurs, restoreFloor;
-        Watch watch;
-        QElapsedTimer lastTick, lastBar;
-        QTimer ticker;
-        ticker.setInterval(10);
-        QObject::connect(&ticker, &QTimer::timeout,
-                         [&] { watch.longestStallMs = std::max(watch.longestStallMs, lastTick.restart()); });
+        std::vector<double> backupOurs, backupFloor, restoreOurs, restoreFloor, prepareOurs, swapOurs;
+        Watch backupWatch, restoreWatch, swapWatch;
+        Watch *watch = &backupWatch;
         BackupRestore tool(dm);
         tool.setReplaceQuestion([](const QString &) { return true; });
-        tool.setProgress(
-            [&](qint64, qint64) { watch.longestBarGapMs = std::max(watch.longestBarGapMs, lastBar.restart()); });
+        tool.setProgress([&](qint64 done, qint64 total) { watch->bar(done, total); });
         const QString outFolder = work.path() + QStringLiteral("/out");
         QDir().mkpath(outFolder);
         QString backupFile;
@@ -130,11 +161,10 @@ int main(int argc, char **argv)
                 fb::ServiceBackup(QStringLiteral("service_mgr"), v.user, v.password, live,
                                   outFolder + QStringLiteral("/floor.fbk"), 10000, [](const QString &) {});
             }));
-            lastTick.start();
-            lastBar.start();
-            ticker.start();
+            backupWatch.start();
             backupOurs.push_back(timedMs([&] { backupFile = tool.backup(outFolder, 2026, QDate(2026, 12, 13)); }));
-            ticker.stop();
+            backupWatch.barEnds();
+            backupWatch.stop();
             if (backupFile.isEmpty())
                 throw std::runtime_error("backup failed");
         }
@@ -143,15 +173,24 @@ int main(int argc, char **argv)
             QFile::remove(floorFile);
             restoreFloor.push_back(timedMs([&] { bareGbak({QStringLiteral("-c"), backupFile, floorFile}); }));
             QFile::remove(floorFile);
-            lastTick.start();
-            lastBar.start();
-            ticker.start();
             bool ok = false;
+            double prepared = 0, swapped = 0;
             restoreOurs.push_back(timedMs([&] {
                 BackupRestore::Prepared p;
-                ok = tool.prepareRestore(backupFile, &p) && tool.swapIn(p);
+                // the window shows the bar while the restore and its checks run; the swap is part of the new
+                // session that follows
+                watch = &restoreWatch;
+                restoreWatch.start();
+                prepared = timedMs([&] { ok = tool.prepareRestore(backupFile, &p); });
+                restoreWatch.barEnds();
+                restoreWatch.stop();
+                swapWatch.start();
+                swapped = timedMs([&] { ok = ok && tool.swapIn(p); });
+                swapWatch.stop();
+                watch = &backupWatch;
             }));
-            ticker.stop();
+            prepareOurs.push_back(prepared);
+            swapOurs.push_back(swapped);
             if (!ok)
                 throw std::runtime_error("restore failed");
         }
@@ -195,11 +234,15 @@ int main(int argc, char **argv)
         std::printf("\nbench_dbtools on %s (medians)\n", qPrintable(built.path));
         line("backup", median(backupOurs), median(backupFloor), 1.2);
         line("restore, checks, swap", median(restoreOurs), median(restoreFloor), 1.5);
+        std::printf("  of which restore and checks %.1f ms, swap and reconnection %.1f ms\n", median(prepareOurs),
+                    median(swapOurs));
         line("console first 100 rows", median(openOurs), median(openFloor), 1.5);
-        std::printf("longest gap between two moves of the bar: %lld ms (target 1000)\n",
-                    static_cast<long long>(watch.longestBarGapMs));
-        std::printf("longest stall of the event loop: %lld ms (target 200)\n",
-                    static_cast<long long>(watch.longestStallMs));
+        std::printf("bar standing still at most: backup %lld ms, restore and checks %lld ms (target 1000)\n",
+                    static_cast<long long>(backupWatch.barGapMs()), static_cast<long long>(restoreWatch.barGapMs()));
+        std::printf("event loop stalled at most: backup %lld ms, restore and checks %lld ms, swap %lld ms (target "
+                    "200)\n",
+                    static_cast<long long>(backupWatch.stallMs()), static_cast<long long>(restoreWatch.stallMs()),
+                    static_cast<long long>(swapWatch.stallMs()));
         std::printf("console rows held: %zu bytes after 100 rows, %zu after 20 000\n", bytes100, bytes20000);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_dbtools: %s\n", e.what());
