@@ -364,7 +364,22 @@ int main(int argc, char **argv)
         // transaction, the statement prepared and executed, 100 rows, the transaction ended
         auto bareDb = std::make_unique<bare::Db>(live, QStringLiteral("SYSDBA"), QStringLiteral("plumtrees"),
                                                  bare::Db::Kind::ReadOnly);
-        for (int r = 0; r < (quick ? 3 : 9); ++r) {
+        // memory: what the rows hold after the first screen and after 20 000 rows scrolled to (also the warm-up)
+        {
+            SqlConsole console(dm);
+            ListQuery *q = console.open(sql);
+            ListModel model(*q);
+            model.setBatchSize(100);
+            model.open();
+            model.fetchMore({});
+            bytes100 = q->memoryBytes();
+            while (model.rowCount() < 20000 && model.canFetchMore({}))
+                model.fetchMore({});
+            bytes20000 = q->memoryBytes();
+        }
+        std::vector<double> textsOurs;
+        for (int r = 0; r < (quick ? 31 : 201); ++r) { // well under a millisecond each: many repetitions
+            double texts = 0;
             openOurs.push_back(timedMs([&] {
                 SqlConsole console(dm);
                 ListQuery *q = console.open(sql);
@@ -372,16 +387,13 @@ int main(int argc, char **argv)
                 model.setBatchSize(100);
                 model.open();
                 model.fetchMore({}); // as the console's grid does at once
-                for (int row = 0; row < model.rowCount(); ++row)
-                    for (int c = 0; c < model.columnCount(); ++c)
-                        model.index(row, c).data();
-                if (r == 0) {
-                    bytes100 = q->memoryBytes();
-                    while (model.rowCount() < 20000 && model.canFetchMore({}))
-                        model.fetchMore({});
-                    bytes20000 = q->memoryBytes();
-                }
+                texts = timedMs([&] {
+                    for (int row = 0; row < model.rowCount(); ++row)
+                        for (int c = 0; c < model.columnCount(); ++c)
+                            model.index(row, c).data();
+                });
             }));
+            textsOurs.push_back(texts);
             openFloor.push_back(timedMs([&] {
                 {
                     bare::Stmt st(*bareDb, bare::Positional(sql));
@@ -430,7 +442,7 @@ int main(int argc, char **argv)
         }
 
         auto line = [](const char *what, double ours, double floor, double target) {
-            std::printf("%-26s ours %9.1f ms   floor %9.1f ms   ratio %5.2f (target %.1f)\n", what, ours, floor,
+            std::printf("%-26s ours %9.2f ms   floor %9.2f ms   ratio %5.2f (target %.1f)\n", what, ours, floor,
                         floor > 0 ? ours / floor : 0, target);
         };
         std::printf("\nbench_dbtools on %s (medians)\n", qPrintable(built.path));
@@ -439,6 +451,7 @@ int main(int argc, char **argv)
         std::printf("  of which restore and checks %.1f ms, swap and reconnection %.1f ms\n", median(prepareOurs),
                     median(swapOurs));
         line("console first 100 rows", median(openOurs), median(openFloor), 1.5);
+        std::printf("  of which the texts of every cell %.2f ms (target under 200 ms in all)\n", median(textsOurs));
         std::printf("bar standing still at most: backup %lld ms, restore and checks %lld ms (target 1000)\n",
                     static_cast<long long>(backupWatch.barGapMs()), static_cast<long long>(restoreWatch.barGapMs()));
         std::printf("event loop stalled at most: backup %lld ms, restore and checks %lld ms, swap %lld ms (target "
