@@ -210,11 +210,14 @@ TEST_F(Backups, RoundTripOnTheFileKeepsEveryTicketLine)
         EXPECT_EQ(std::adjacent_find(bar.begin(), bar.end()), bar.end()) << "reported without moving";
         ASSERT_FALSE(bar.empty());
         EXPECT_EQ(bar.back(), PhasedProgress::kScale);
-        bar.clear();
+    };
+    auto movedWithin = [&bar](qint64 above, qint64 below) {
+        return std::any_of(bar.begin(), bar.end(), [&](qint64 v) { return v > above && v < below; });
     };
     const QString written = tool.backup(out_.path(), 2026, QDate(2026, 12, 13));
     ASSERT_EQ(written, out_.file(u"MARVEK_2026_20261213.Fbk"_s)) << responder_.texts().join(u'|').toStdString();
     fillsForward();
+    bar.clear();
     EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files), QStringList{u"MARVEK_2026_20261213.Fbk"_s});
 
     // the shop changes, then the backup comes back
@@ -223,6 +226,8 @@ TEST_F(Backups, RoundTripOnTheFileKeepsEveryTicketLine)
     ASSERT_NE(ticketLines(dm_->connection()), before);
     ASSERT_TRUE(restore(tool, written)) << responder_.texts().join(u'|').toStdString();
     fillsForward();
+    // past the records, the indices the utility activates one by one move it too
+    EXPECT_TRUE(movedWithin(600, 820)) << ::testing::PrintToString(bar);
     EXPECT_TRUE(dm_->isConnected());
     EXPECT_EQ(ticketLines(dm_->connection()), before);
     {
