@@ -646,6 +646,9 @@ bool BackupRestore::swapIn(const Prepared &p)
         return false;
     }
     const QString aside = AsideName(p.liveFile);
+    // the database set aside by the last restore goes first, beside events: a
+    // file the size of the database takes a while to delete
+    besideEvents([&] { QFile::remove(aside); });
     dm_.CloseDatabase();
     QString error, reason;
     auto reconnectOld = [&](const QString &why) {
@@ -657,7 +660,6 @@ bool BackupRestore::swapIn(const Prepared &p)
                           mkError, mbOKOnly);
         return false;
     };
-    QFile::remove(aside);
     if (!renameFile(p.liveFile, aside, &error)) {
         discard(p);
         return reconnectOld(error);
