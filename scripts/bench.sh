@@ -17,7 +17,7 @@
 #   --stock      the stock statements, the movement list and the stock quantity rebuild
 #   --printouts  the article list printout, shelf labels and the barcode label
 #   --documents  the ticket list, its last row and search jump, the line chooser
-#   --dbtools    backup, restore and the SQL console's first rows
+#   --dbtools    backup, restore, the SQL console's first rows and a switch of database
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -33,6 +33,7 @@
 #include "bare.h"
 #include "medians.h"
 #include "shop/shop.h"
+#include "sql_trace.h"
 
 #include "checkout/sale_recorder.h"
 #include "counter/art_box.h"
@@ -589,101 +590,16 @@ void StartupProcessOnly(benchmark::State &state, const Shop *shop)
             launchUntilReady(*shop, env, {QStringLiteral("--hash-password"), QStringLiteral("x")}, false));
 }
 
-// One recorded execution of start-up.
-struct TracedExec {
-    int stmt = 0; // index into TraceReplay::sql
-    struct Param {
-        short type, scale, subType, len;
-        bool isNull;
-        QByteArray data;
-    };
-    std::vector<Param> params;
-};
-
-struct StartupTrace {
-    std::vector<QByteArray> sql;     // distinct texts, in order of first use
-    std::vector<TracedExec> selects; // SELECT executions, in order
-    int executions = 0, writes = 0, immediates = 0, commits = 0, attaches = 0;
-    int rightsReads = 0; // executions on T_SECUR_CS
-};
-
-bool isSelect(const QByteArray &sql)
-{
-    const QByteArray t = sql.trimmed().left(6).toUpper();
-    return t == "SELECT" || t.startsWith("WITH");
-}
-
-StartupTrace readTrace(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no start-up trace");
-    StartupTrace tr;
-    std::map<QByteArray, int> index;
-    std::map<QByteArray, QByteArray> handleSql;
-    while (!f.atEnd()) {
-        const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
-        if (parts.isEmpty())
-            continue;
-        if (parts[0] == "A") {
-            ++tr.attaches;
-        } else if (parts[0] == "C") {
-            ++tr.commits;
-        } else if (parts[0] == "I") {
-            ++tr.immediates;
-        } else if (parts[0] == "P" && parts.size() >= 3) {
-            handleSql[parts[1]] = QByteArray::fromHex(parts[2]);
-        } else if (parts[0] == "E" && parts.size() >= 3) {
-            ++tr.executions;
-            const QByteArray sql = handleSql[parts[1]];
-            if (sql.toUpper().contains("T_SECUR_CS"))
-                ++tr.rightsReads;
-            if (!isSelect(sql)) {
-                ++tr.writes;
-                continue;
-            }
-            auto it = index.find(sql);
-            if (it == index.end()) {
-                it = index.emplace(sql, int(tr.sql.size())).first;
-                tr.sql.push_back(sql);
-            }
-            TracedExec e;
-            e.stmt = it->second;
-            const int n = parts[2].toInt();
-            for (int k = 0; k < n && 3 + k < parts.size(); ++k) {
-                const QList<QByteArray> v = parts[3 + k].split(',');
-                if (v.size() < 6)
-                    continue;
-                e.params.push_back({short(v[0].toInt()), short(v[1].toInt()), short(v[2].toInt()), short(v[3].toInt()),
-                                    v[4] == "1", v[5] == "-" ? QByteArray() : QByteArray::fromHex(v[5])});
-            }
-            tr.selects.push_back(std::move(e));
-        }
-    }
-    return tr;
-}
-
-std::map<QString, StartupTrace> g_traces, g_vendorTraces;
+std::map<QString, bare::SqlTrace> g_traces, g_vendorTraces;
 
 void StartupBare(benchmark::State &state, const Shop *shop, bool asVendor)
 {
-    const StartupTrace &tr = (asVendor ? g_vendorTraces : g_traces).at(shop->label);
+    const bare::SqlTrace &tr = (asVendor ? g_vendorTraces : g_traces).at(shop->label);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         bare::Db db(shop->work);
-        std::vector<std::unique_ptr<bare::Stmt>> prepared(tr.sql.size());
-        for (const TracedExec &e : tr.selects) {
-            auto &st = prepared[size_t(e.stmt)];
-            if (!st)
-                st = std::make_unique<bare::Stmt>(db, tr.sql[size_t(e.stmt)]);
-            for (size_t k = 0; k < e.params.size() && int(k) < st->inputCount(); ++k) {
-                const auto &p = e.params[k];
-                st->setRaw(int(k), p.type, p.scale, p.subType, p.len, p.isNull, p.data);
-            }
-            benchmark::DoNotOptimize(st->fetchAll());
-        }
-        prepared.clear();
+        benchmark::DoNotOptimize(bare::ReplaySelects(db, tr));
         db.commit();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
@@ -1013,7 +929,7 @@ int statementsForKeys(const Shop &s, int ctrl, int letter, int keys)
                                                       QString::number(letter), QString::number(keys)});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         throw std::runtime_error("the shortcut probe failed: " + p.readAllStandardError().toStdString());
-    return readTrace(trace).executions;
+    return bare::ReadSqlTrace(trace).executions;
 }
 
 int probeShortcut(const QStringList &a)
@@ -1280,7 +1196,7 @@ void prepareShop(Shop &s, bool rebuild)
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SQLTRACE_LIBRARY));
     env.insert(QStringLiteral("TILO_SQL_TRACE"), s.trace);
     launchUntilReady(s, env);
-    g_traces[s.label] = readTrace(s.trace);
+    g_traces[s.label] = bare::ReadSqlTrace(s.trace);
     // the vendor: a first start-up builds his rights rows, the next one is traced
     launchUntilReady(s, programEnvironment(s, kVendorLogin));
     closeSessions(s);
@@ -1290,10 +1206,10 @@ void prepareShop(Shop &s, bool rebuild)
     venv.insert(QStringLiteral("TILO_SQL_TRACE"), s.vendorTrace);
     launchUntilReady(s, venv);
     closeSessions(s);
-    g_vendorTraces[s.label] = readTrace(s.vendorTrace);
+    g_vendorTraces[s.label] = bare::ReadSqlTrace(s.vendorTrace);
     for (const auto &[who, tr] :
-         {std::pair<const char *, const StartupTrace &>{"the manager", g_traces[s.label]},
-          std::pair<const char *, const StartupTrace &>{"a plain vendor", g_vendorTraces[s.label]}})
+         {std::pair<const char *, const bare::SqlTrace &>{"the manager", g_traces[s.label]},
+          std::pair<const char *, const bare::SqlTrace &>{"a plain vendor", g_vendorTraces[s.label]}})
         std::fprintf(stderr,
                      "start-up of shop %s as %s: %d attach, %d statements executed (%zu SELECTs, %d other; %d on "
                      "T_SECUR_CS), %d immediate, %d commits\n",

@@ -16,7 +16,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -54,6 +56,33 @@ bool serverCanWrite(const QString &folder)
            (f.group() == u"firebird" && (p & QFileDevice::WriteGroup));
 }
 
+qint64 nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs the window's events, calling `tick` every 10 ms, until `done`.
+void waitBesideEvents(const std::atomic<bool> &done, const std::function<void()> &tick)
+{
+    if (!done) {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (tick)
+                tick();
+            if (done)
+                loop.quit();
+        });
+        poll.start();
+        if (!done)
+            loop.exec();
+    }
+    if (tick)
+        tick();
+}
+
 // Long reads (counting a million rows) run on a thread of their own, on a
 // connection of their own, while the window's events go on.
 void besideEvents(const std::function<void()> &work, const std::function<void()> &tick = {})
@@ -68,24 +97,66 @@ void besideEvents(const std::function<void()> &work, const std::function<void()>
         }
         done = true;
     });
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (tick)
-            tick();
-        if (done)
-            loop.quit();
-    });
-    poll.start();
-    if (!done)
-        loop.exec();
+    waitBesideEvents(done, tick);
     worker.join();
-    if (tick)
-        tick();
     if (error)
         std::rethrow_exception(error);
 }
+
+// The records of the database in use, counted on a thread and a connection of
+// their own while the utility runs: only the bar needs the total, so nothing
+// waits for it. -1 until known, and when the count failed (the bar creeps).
+class LiveCount {
+public:
+    explicit LiveCount(const fb::ConnectParams &params) : worker_([this, params] { run(params); }) {}
+    ~LiveCount()
+    {
+        if (worker_.joinable())
+            worker_.join();
+    }
+    LiveCount(const LiveCount &) = delete;
+    LiveCount &operator=(const LiveCount &) = delete;
+    qint64 total() const { return total_; }
+    // Lets the count end with the window's events going on.
+    void finish(const std::function<void()> &tick)
+    {
+        waitBesideEvents(done_, tick);
+        worker_.join();
+    }
+
+private:
+    void run(const fb::ConnectParams &params)
+    {
+        try {
+            fb::Connection db;
+            db.attach(params);
+            fb::ReadTransaction tr(db);
+            QStringList tables;
+            auto list = tr.prepare(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
+            list->execute();
+            while (list->next())
+                tables << list->getString(0).trimmed();
+            qint64 total = 0;
+            for (const QString &t : tables) {
+                auto count = tr.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + quotedName(t));
+                if (count->executeAndFetch())
+                    total += count->getInt(0);
+                count->close();
+            }
+            tr.end();
+            db.detach();
+            total_ = total;
+        } catch (const std::exception &) {
+            // the bar goes by phases alone
+        }
+        done_ = true;
+    }
+
+    std::atomic<qint64> total_{-1};
+    std::atomic<bool> done_{false};
+    std::thread worker_; // last: starts once the fields above exist
+};
 
 fb::ConnectParams paramsFor(const DbConnectionValues &v, const QString &database)
 {
@@ -107,6 +178,47 @@ QString BackupFileName(int year, const QDate &today)
 {
     return QStringLiteral("MARVEK_") + QString::number(year) + u'_' + today.toString(QStringLiteral("yyyyMMdd")) +
            QStringLiteral(".Fbk");
+}
+
+// ---- the bar ---------------------------------------------------------------------
+
+void PhasedProgress::phase(int end, qint64 nowMs)
+{
+    moveTo(end_, nowMs); // the phase before is over
+    start_ = value_;
+    end_ = std::clamp(end, value_, kScale);
+    lastMove_ = nowMs;
+}
+
+void PhasedProgress::count(qint64 done, qint64 total, qint64 nowMs)
+{
+    if (total <= 0)
+        return;
+    const qint64 part = std::clamp<qint64>(done, 0, total);
+    moveTo(start_ + int(qint64(end_ - start_) * part / total), nowMs);
+}
+
+void PhasedProgress::tick(qint64 nowMs)
+{
+    if (nowMs - lastMove_ < kCreepAfterMs || value_ >= end_ - 1)
+        return;
+    moveTo(std::min(end_ - 1, value_ + std::max(1, (end_ - value_) / 10)), nowMs);
+}
+
+void PhasedProgress::finish(qint64 nowMs)
+{
+    end_ = kScale;
+    moveTo(kScale, nowMs);
+}
+
+void PhasedProgress::moveTo(int value, qint64 nowMs)
+{
+    if (value <= value_)
+        return;
+    value_ = std::min(value, kScale);
+    lastMove_ = nowMs;
+    if (report_)
+        report_(value_, kScale);
 }
 
 // ---- the utility's output ------------------------------------------------------
@@ -196,33 +308,8 @@ QString BackupRestore::serviceManager() const
     return dm_.connectionValues().serverAddress.trimmed() + QStringLiteral(":service_mgr");
 }
 
-qint64 BackupRestore::liveRecordCount()
-{
-    qint64 total = 0;
-    const fb::ConnectParams params = paramsFor(dm_.connectionValues(), dm_.connectionValues().path);
-    besideEvents([&] {
-        fb::Connection db;
-        db.attach(params);
-        fb::ReadTransaction tr(db);
-        QStringList tables;
-        auto list = tr.prepare(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                                              "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
-        list->execute();
-        while (list->next())
-            tables << list->getString(0).trimmed();
-        for (const QString &t : tables) {
-            auto count = tr.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + quotedName(t));
-            if (count->executeAndFetch())
-                total += count->getInt(0);
-            count->close();
-        }
-        tr.end();
-        db.detach();
-    });
-    return total;
-}
-
-bool BackupRestore::runGbak(const QStringList &arguments, GbakOutput *output, qint64 total, QString *failure)
+bool BackupRestore::runGbak(const QStringList &arguments, GbakOutput *output, PhasedProgress &bar, const LineSeen &seen,
+                            QString *failure)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -238,13 +325,18 @@ bool BackupRestore::runGbak(const QStringList &arguments, GbakOutput *output, qi
         pending += p.readAll();
         qsizetype nl;
         while ((nl = pending.indexOf('\n')) >= 0) {
-            output->feed(QString::fromUtf8(pending.left(nl)));
+            const QString line = QString::fromUtf8(pending.left(nl));
             pending.remove(0, nl + 1);
+            output->feed(line);
+            seen(line, nowMs());
         }
-        if (progress_)
-            progress_(std::min(output->recordsSoFar(), total), total);
     };
     QObject::connect(&p, &QProcess::readyRead, &loop, readLines);
+    // phases in which the utility says nothing still move the bar
+    QTimer creep;
+    creep.setInterval(100);
+    QObject::connect(&creep, &QTimer::timeout, &loop, [&] { bar.tick(nowMs()); });
+    creep.start();
     QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&p, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
@@ -271,8 +363,8 @@ bool BackupRestore::runGbak(const QStringList &arguments, GbakOutput *output, qi
     return true;
 }
 
-bool BackupRestore::runServiceBackup(const QString &database, const QString &file, GbakOutput *output, qint64 total,
-                                     QString *failure)
+bool BackupRestore::runServiceBackup(const QString &database, const QString &file, GbakOutput *output,
+                                     PhasedProgress &bar, const LineSeen &seen, QString *failure)
 {
     const DbConnectionValues v = dm_.connectionValues();
     std::mutex mutex;
@@ -292,10 +384,12 @@ bool BackupRestore::runServiceBackup(const QString &database, const QString &fil
                     std::lock_guard<std::mutex> lock(mutex);
                     taken.swap(lines);
                 }
-                for (const QString &l : taken)
+                const qint64 now = nowMs();
+                for (const QString &l : taken) {
                     output->feed(l);
-                if (progress_ && !taken.isEmpty())
-                    progress_(std::min(output->recordsSoFar(), total), total);
+                    seen(l, now);
+                }
+                bar.tick(now);
             });
     } catch (const fb::Error &e) {
         *failure = QStringLiteral("L'utilitaire de sauvegarde a échoué :\r") + e.message();
@@ -348,7 +442,9 @@ QString BackupRestore::backup(const QString &chosenFolder, int year, const QDate
     }
     const QString partial = target + QStringLiteral(".en-cours");
     QFile::remove(partial);
-    const qint64 total = liveRecordCount();
+    PhasedProgress bar(progress_);
+    bar.phase(950, nowMs());
+    LiveCount records(paramsFor(dm_.connectionValues(), dm_.connectionValues().path));
     QStringList args{QStringLiteral("-b"), QStringLiteral("-verbint"), QStringLiteral("10000")};
     if (server)
         args << QStringLiteral("-se") << serviceManager();
@@ -357,8 +453,10 @@ QString BackupRestore::backup(const QString &chosenFolder, int year, const QDate
     QString failure;
     // a file: the backup runs in the embedded engine of this process, which
     // holds the file open (another process's utility could not open it)
-    const bool ran =
-        server ? runGbak(args, &out, total, &failure) : runServiceBackup(liveFile, partial, &out, total, &failure);
+    const auto seen = [&](const QString &, qint64 now) { bar.count(out.recordsSoFar(), records.total(), now); };
+    const bool ran = server ? runGbak(args, &out, bar, seen, &failure)
+                            : runServiceBackup(liveFile, partial, &out, bar, seen, &failure);
+    records.finish([&] { bar.tick(nowMs()); });
     if (!ran) {
         QFile::remove(partial);
         ShowMessageWindow(failure, mkError, mbOKOnly);
@@ -371,6 +469,7 @@ QString BackupRestore::backup(const QString &chosenFolder, int year, const QDate
                           mbOKOnly);
         return {};
     }
+    bar.finish(nowMs());
     return target;
 }
 
@@ -379,17 +478,24 @@ QString BackupRestore::AsideName(const QString &liveFile)
     return liveFile + QStringLiteral(".avant-restauration");
 }
 
-QString BackupRestore::verify(const QString &newFile, const std::map<QString, qint64> &counts)
+QString BackupRestore::verify(const QString &newFile, const std::map<QString, qint64> &counts, PhasedProgress &bar)
 {
     const fb::ConnectParams params =
         paramsFor(dm_.connectionValues(),
                   place() == Place::Embedded ? newFile : dm_.connectionValues().serverAddress + u':' + newFile);
     QString result;
-    besideEvents([&] { result = checkRestored(params, counts); });
+    std::atomic<qint64> checked = 0;
+    besideEvents([&] { result = checkRestored(params, counts, [&] { ++checked; }); },
+                 [&] {
+                     const qint64 now = nowMs();
+                     bar.count(checked, qint64(counts.size()), now);
+                     bar.tick(now);
+                 });
     return result;
 }
 
-QString BackupRestore::checkRestored(const fb::ConnectParams &params, const std::map<QString, qint64> &counts)
+QString BackupRestore::checkRestored(const fb::ConnectParams &params, const std::map<QString, qint64> &counts,
+                                     const std::function<void()> &tableChecked)
 {
     fb::Connection db;
     try {
@@ -410,6 +516,7 @@ QString BackupRestore::checkRestored(const fb::ConnectParams &params, const std:
             auto st = tr.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + quotedName(table));
             const qint64 found = st->executeAndFetch() ? st->getInt(0) : -1;
             st->close();
+            tableChecked();
             if (found != expected) {
                 tr.end();
                 db.detach();
@@ -444,26 +551,50 @@ bool BackupRestore::prepareRestore(const QString &backupFile, Prepared *prepared
     const QFileInfo live(p.liveFile);
     p.newFile = live.absolutePath() + u'/' + live.completeBaseName() + QStringLiteral(".restauration.") + live.suffix();
     QFile::remove(p.newFile);
-    const qint64 total = liveRecordCount();
+    // the bar: the records restored, then the indices the utility activates
+    // one by one, its closing (silent), then the checks table by table
+    PhasedProgress bar(progress_);
+    bar.phase(600, nowMs());
+    LiveCount records(paramsFor(dm_.connectionValues(), p.livePath));
     QStringList args{QStringLiteral("-c"), QStringLiteral("-verbint"), QStringLiteral("10000")};
     if (place() == Place::ThisServer)
         args << QStringLiteral("-se") << serviceManager();
     args << QDir::toNativeSeparators(QFileInfo(backupFile).absoluteFilePath()) << p.newFile;
     GbakOutput out;
     QString failure;
-    if (!runGbak(args, &out, total, &failure)) {
+    int indices = 0, activated = 0;
+    bool indexing = false;
+    const auto seen = [&](const QString &line, qint64 now) {
+        if (line.contains(QStringLiteral("restoring index "))) {
+            ++indices;
+        } else if (line.contains(QStringLiteral("creating indexes"))) {
+            indexing = true;
+            bar.phase(820, now);
+        } else if (line.contains(QStringLiteral("activating and creating deferred index"))) {
+            bar.count(++activated, indices, now);
+        } else if (line.contains(QStringLiteral("finishing, closing"))) {
+            bar.phase(900, now);
+        } else if (!indexing) {
+            bar.count(out.recordsSoFar(), records.total(), now);
+        }
+    };
+    const bool ran = runGbak(args, &out, bar, seen, &failure);
+    records.finish([&] { bar.tick(nowMs()); });
+    if (!ran) {
         QFile::remove(p.newFile);
         ShowMessageWindow(failure + QStringLiteral("\rLa base de données en cours n'a pas été modifiée."), mkError,
                           mbOKOnly);
         return false;
     }
-    if (const QString bad = verify(p.newFile, out.counts()); !bad.isEmpty()) {
+    bar.phase(PhasedProgress::kScale, nowMs());
+    if (const QString bad = verify(p.newFile, out.counts(), bar); !bad.isEmpty()) {
         QFile::remove(p.newFile);
         ShowMessageWindow(QStringLiteral("La restauration a échoué à la vérification :\r") + bad +
                               QStringLiteral("\rLa base de données en cours n'a pas été modifiée."),
                           mkError, mbOKOnly);
         return false;
     }
+    bar.finish(nowMs());
     *prepared = p;
     return true;
 }
@@ -515,6 +646,9 @@ bool BackupRestore::swapIn(const Prepared &p)
         return false;
     }
     const QString aside = AsideName(p.liveFile);
+    // the database set aside by the last restore goes first, beside events: a
+    // file the size of the database takes a while to delete
+    besideEvents([&] { QFile::remove(aside); });
     dm_.CloseDatabase();
     QString error, reason;
     auto reconnectOld = [&](const QString &why) {
@@ -526,7 +660,6 @@ bool BackupRestore::swapIn(const Prepared &p)
                           mkError, mbOKOnly);
         return false;
     };
-    QFile::remove(aside);
     if (!renameFile(p.liveFile, aside, &error)) {
         discard(p);
         return reconnectOld(error);

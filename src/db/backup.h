@@ -47,6 +47,35 @@ private:
     QStringList last_;
 };
 
+// The bar of a long run made of phases. Each phase owns a share of the bar
+// (out of kScale); within one the bar follows a count where the utility gives
+// one, and otherwise creeps toward the phase's end (never reaching it), so
+// that it moves at least every second even while the utility says nothing.
+// It only moves forward, and reports only when it moved.
+class PhasedProgress {
+public:
+    static constexpr int kScale = 1000;
+    static constexpr qint64 kCreepAfterMs = 400;
+
+    explicit PhasedProgress(std::function<void(qint64 done, qint64 total)> report) : report_(std::move(report)) {}
+    // From here on the bar runs up to `end`.
+    void phase(int end, qint64 nowMs);
+    // `done` of `total` of the current phase; a total not known yet (<= 0)
+    // leaves the bar to creep.
+    void count(qint64 done, qint64 total, qint64 nowMs);
+    // Called often: creeps when the bar has not moved for kCreepAfterMs.
+    void tick(qint64 nowMs);
+    void finish(qint64 nowMs);
+    int value() const { return value_; }
+
+private:
+    void moveTo(int value, qint64 nowMs);
+
+    std::function<void(qint64, qint64)> report_;
+    int start_ = 0, end_ = 0, value_ = 0;
+    qint64 lastMove_ = 0;
+};
+
 class BackupRestore {
 public:
     enum class Place { Embedded, ThisServer, OtherServer };
@@ -58,7 +87,8 @@ public:
     Place place() const;
     bool utilityFound() const;
 
-    // Called while the utility runs, from its record counts.
+    // Called while a backup or a restore runs, each time the bar moves, with
+    // `done` out of `total` = PhasedProgress::kScale.
     void setProgress(std::function<void(qint64 done, qint64 total)> progress) { progress_ = std::move(progress); }
     // Asked before an existing backup file is replaced: true replaces it.
     void setReplaceQuestion(std::function<bool(const QString &path)> ask) { askReplace_ = std::move(ask); }
@@ -97,14 +127,16 @@ public:
     static QString AsideName(const QString &liveFile);
 
 private:
-    bool runGbak(const QStringList &arguments, GbakOutput *output, qint64 total, QString *failure);
-    bool runServiceBackup(const QString &database, const QString &file, GbakOutput *output, qint64 total,
-                          QString *failure);
-    qint64 liveRecordCount();
+    using LineSeen = std::function<void(const QString &line, qint64 nowMs)>;
+    bool runGbak(const QStringList &arguments, GbakOutput *output, PhasedProgress &bar, const LineSeen &seen,
+                 QString *failure);
+    bool runServiceBackup(const QString &database, const QString &file, GbakOutput *output, PhasedProgress &bar,
+                          const LineSeen &seen, QString *failure);
     QString fileOnThisMachine(const QString &path) const;
     QString serviceManager() const;
-    QString verify(const QString &newFile, const std::map<QString, qint64> &counts);
-    static QString checkRestored(const fb::ConnectParams &params, const std::map<QString, qint64> &counts);
+    QString verify(const QString &newFile, const std::map<QString, qint64> &counts, PhasedProgress &bar);
+    static QString checkRestored(const fb::ConnectParams &params, const std::map<QString, qint64> &counts,
+                                 const std::function<void()> &tableChecked);
 
     TDM &dm_;
     QString gbak_;

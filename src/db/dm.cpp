@@ -304,41 +304,73 @@ bool TDM::runUpgradeStep(const std::vector<std::function<void()>> &statements)
     return true;
 }
 
+// What the upgrade steps add and is there already: "TABLE.COLUMN", tables and
+// generators. Empty when it cannot be read: every step then runs.
+QSet<QString> TDM::upgradedObjects()
+{
+    QSet<QString> present;
+    try {
+        auto st = MARVEK_.prepare(QStringLiteral(
+            "SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+            "WHERE RDB$RELATION_NAME IN ('FENT_CS', 'T_PARAMS', 'FART', 'FCL', 'FDET_CS') "
+            "UNION ALL SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('T_BONUS', "
+            "'CODE_B') "
+            "UNION ALL SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_ID_BONUS'"));
+        st->execute();
+        while (st->next())
+            present.insert(st->getString(0));
+        st->close();
+    } catch (const fb::Error &) {
+        MARVEK_.rollback();
+        present.clear();
+    }
+    return present;
+}
+
 void TDM::runUpgradeSteps()
 {
     auto sql = [this](const QString &text) { return std::function<void()>([this, text] { MARVEK_.execute(text); }); };
+    // A step whose object is there would fail on its first statement: it is
+    // not tried (each failed statement costs a round trip and a rollback, and
+    // a switch of database or a restore waits for them all).
+    const QSet<QString> present = upgradedObjects();
+    auto step = [&](const char16_t *adds, const std::vector<std::function<void()>> &statements) {
+        if (!present.contains(QString::fromUtf16(adds)))
+            runUpgradeStep(statements);
+    };
 
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FENT_CS ADD MT_REM DEC_15_2 ")),
-                    sql(QStringLiteral("UPDATE FENT_CS SET MT_REM=0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD ENABLE_REM_TILO ID_SMALLINT ")),
-                    sql(QStringLiteral("UPDATE T_PARAMS SET ENABLE_REM_TILO=0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD REM_TILO DEC_15_2 ")),
-                    sql(QStringLiteral("UPDATE T_PARAMS SET REM_TILO=0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD MODIFY_PX_IN_TILO ID_SMALLINT ")),
-                    sql(QStringLiteral("UPDATE T_PARAMS SET MODIFY_PX_IN_TILO=0"))});
-    runUpgradeStep({sql(QStringLiteral("CREATE TABLE T_BONUS (        ID_BONUS ID_INTEGER NOT NULL,        ID_FACT "
-                                       "ID_INTEGER NOT NULL,        ID_CLIENT ID_INTEGER NOT NULL,        ID_VENDOR "
-                                       "ID_INTEGER NOT NULL,        MONTANT  DEC_15_2,        DATE_FACT DATE_1,        "
-                                       "TIME_FACT HOUR_1); "))});
-    runUpgradeStep(
-        {sql(QStringLiteral("CREATE GENERATOR GEN_ID_BONUS")), sql(QStringLiteral("SET GENERATOR GEN_ID_BONUS TO 0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FENT_CS ADD MTREMISE DEC_15_2 ")),
-                    sql(QStringLiteral("UPDATE FENT_CS SET MTREMISE=0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD APPLY_REM_AUTO ID_SMALLINT")),
-                    sql(QStringLiteral("UPDATE T_PARAMS SET APPLY_REM_AUTO=0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD CA_POINT DEC_15_2 ")),
-                    sql(QStringLiteral("UPDATE T_PARAMS SET CA_POINT=0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD VAL_POINT DEC_15_2 ")),
-                    sql(QStringLiteral("UPDATE T_PARAMS SET VAL_POINT=0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE T_PARAMS ADD MIN_BONUS DEC_15_2 ")),
-                    sql(QStringLiteral("UPDATE T_PARAMS SET MIN_BONUS=0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FART ADD NOT_FIDEL ID_SMALLINT")),
-                    sql(QStringLiteral("UPDATE FART SET NOT_FIDEL=0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FCL ADD CODE_B CHAR_20 ")), [this] {
-                        auto st = MARVEK_.prepare(QStringLiteral("UPDATE FCL SET CODE_B=:CODE_B"));
-                        st->setString(QStringLiteral("CODE_B"), QString());
-                        st->execute();
-                    }});
+    step(u"FENT_CS.MT_REM", {sql(QStringLiteral("ALTER TABLE FENT_CS ADD MT_REM DEC_15_2 ")),
+                             sql(QStringLiteral("UPDATE FENT_CS SET MT_REM=0"))});
+    step(u"T_PARAMS.ENABLE_REM_TILO", {sql(QStringLiteral("ALTER TABLE T_PARAMS ADD ENABLE_REM_TILO ID_SMALLINT ")),
+                                       sql(QStringLiteral("UPDATE T_PARAMS SET ENABLE_REM_TILO=0"))});
+    step(u"T_PARAMS.REM_TILO", {sql(QStringLiteral("ALTER TABLE T_PARAMS ADD REM_TILO DEC_15_2 ")),
+                                sql(QStringLiteral("UPDATE T_PARAMS SET REM_TILO=0"))});
+    step(u"T_PARAMS.MODIFY_PX_IN_TILO", {sql(QStringLiteral("ALTER TABLE T_PARAMS ADD MODIFY_PX_IN_TILO ID_SMALLINT ")),
+                                         sql(QStringLiteral("UPDATE T_PARAMS SET MODIFY_PX_IN_TILO=0"))});
+    step(u"T_BONUS",
+         {sql(QStringLiteral("CREATE TABLE T_BONUS (        ID_BONUS ID_INTEGER NOT NULL,        ID_FACT "
+                             "ID_INTEGER NOT NULL,        ID_CLIENT ID_INTEGER NOT NULL,        ID_VENDOR "
+                             "ID_INTEGER NOT NULL,        MONTANT  DEC_15_2,        DATE_FACT DATE_1,        "
+                             "TIME_FACT HOUR_1); "))});
+    step(u"GEN_ID_BONUS", {sql(QStringLiteral("CREATE GENERATOR GEN_ID_BONUS")),
+                           sql(QStringLiteral("SET GENERATOR GEN_ID_BONUS TO 0"))});
+    step(u"FENT_CS.MTREMISE", {sql(QStringLiteral("ALTER TABLE FENT_CS ADD MTREMISE DEC_15_2 ")),
+                               sql(QStringLiteral("UPDATE FENT_CS SET MTREMISE=0"))});
+    step(u"T_PARAMS.APPLY_REM_AUTO", {sql(QStringLiteral("ALTER TABLE T_PARAMS ADD APPLY_REM_AUTO ID_SMALLINT")),
+                                      sql(QStringLiteral("UPDATE T_PARAMS SET APPLY_REM_AUTO=0"))});
+    step(u"T_PARAMS.CA_POINT", {sql(QStringLiteral("ALTER TABLE T_PARAMS ADD CA_POINT DEC_15_2 ")),
+                                sql(QStringLiteral("UPDATE T_PARAMS SET CA_POINT=0"))});
+    step(u"T_PARAMS.VAL_POINT", {sql(QStringLiteral("ALTER TABLE T_PARAMS ADD VAL_POINT DEC_15_2 ")),
+                                 sql(QStringLiteral("UPDATE T_PARAMS SET VAL_POINT=0"))});
+    step(u"T_PARAMS.MIN_BONUS", {sql(QStringLiteral("ALTER TABLE T_PARAMS ADD MIN_BONUS DEC_15_2 ")),
+                                 sql(QStringLiteral("UPDATE T_PARAMS SET MIN_BONUS=0"))});
+    step(u"FART.NOT_FIDEL", {sql(QStringLiteral("ALTER TABLE FART ADD NOT_FIDEL ID_SMALLINT")),
+                             sql(QStringLiteral("UPDATE FART SET NOT_FIDEL=0"))});
+    step(u"FCL.CODE_B", {sql(QStringLiteral("ALTER TABLE FCL ADD CODE_B CHAR_20 ")), [this] {
+                             auto st = MARVEK_.prepare(QStringLiteral("UPDATE FCL SET CODE_B=:CODE_B"));
+                             st->setString(QStringLiteral("CODE_B"), QString());
+                             st->execute();
+                         }});
     // Loyalty points are never reset: the column is added only when missing.
     bool hasPoints = true;
     try {
@@ -349,10 +381,10 @@ void TDM::runUpgradeSteps()
     if (!hasPoints)
         runUpgradeStep({sql(QStringLiteral("ALTER TABLE FCL ADD NB_POINT DEC_15_2 ")),
                         sql(QStringLiteral("UPDATE FCL SET NB_POINT = 0"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FART ADD IMAGE_NAME  CHAR_30"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FART ADD ART_IMAGE BLOB SUB_TYPE 0 SEGMENT SIZE 80"))});
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FART ADD FAVORIS ID_SMALLINT DEFAULT 0")),
-                    sql(QStringLiteral("UPDATE FART SET FAVORIS=0 WHERE FAVORIS IS NULL"))});
+    step(u"FART.IMAGE_NAME", {sql(QStringLiteral("ALTER TABLE FART ADD IMAGE_NAME  CHAR_30"))});
+    step(u"FART.ART_IMAGE", {sql(QStringLiteral("ALTER TABLE FART ADD ART_IMAGE BLOB SUB_TYPE 0 SEGMENT SIZE 80"))});
+    step(u"FART.FAVORIS", {sql(QStringLiteral("ALTER TABLE FART ADD FAVORIS ID_SMALLINT DEFAULT 0")),
+                           sql(QStringLiteral("UPDATE FART SET FAVORIS=0 WHERE FAVORIS IS NULL"))});
     // Alternative prices: a failure here is a connection failure.
     EnsureOtherPriceTable();
     try {
@@ -360,12 +392,12 @@ void TDM::runUpgradeSteps()
     } catch (const fb::Error &) {
         MARVEK_.rollback();
     }
-    runUpgradeStep({sql(QStringLiteral("ALTER TABLE FDET_CS ADD PROMO ID_SMALLINT DEFAULT 0")),
-                    sql(QStringLiteral("UPDATE FDET_CS SET PROMO=0 WHERE PROMO IS NULL"))});
+    step(u"FDET_CS.PROMO", {sql(QStringLiteral("ALTER TABLE FDET_CS ADD PROMO ID_SMALLINT DEFAULT 0")),
+                            sql(QStringLiteral("UPDATE FDET_CS SET PROMO=0 WHERE PROMO IS NULL"))});
     // Databases made by an older script lack the extra barcodes; made here,
     // the table gets its index below like the others.
-    runUpgradeStep({sql(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART ID_INTEGER "
-                                       "NOT NULL,   CODE_B CHAR_20)"))});
+    step(u"CODE_B", {sql(QStringLiteral("CREATE TABLE CODE_B (   ID_CODE_B ID_INTEGER NOT NULL,   ID_ART ID_INTEGER "
+                                        "NOT NULL,   CODE_B CHAR_20)"))});
     EnsureLookupIndices();
 }
 

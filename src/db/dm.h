@@ -146,6 +146,7 @@ private:
     bool buildNewDatabase(QString *reason);
     void insertShopIdentity();
     void runUpgradeSteps();
+    QSet<QString> upgradedObjects();
     bool runUpgradeStep(const std::vector<std::function<void()>> &statements);
     bool systemRowExists(const QString &sql, const QString &param, const QString &value);
     bool relationExists(const QString &table);

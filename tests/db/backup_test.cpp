@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -39,6 +42,76 @@ TEST(BackupOutput, RecordCountsByTableAndTheUtilitysErrors)
     out.feed(u"gbak: ERROR:I/O error during \"open\" operation for file \"/x.fbk\""_s);
     out.feed(u"gbak:Exiting before completion due to errors"_s);
     EXPECT_EQ(out.message(), u"I/O error during \"open\" operation for file \"/x.fbk\""_s);
+}
+
+// What the bar reports, step by step: phases, counts, ticks of the clock.
+TEST(BackupProgress, PhasesCountsAndCreeping)
+{
+    enum Op { Phase, Count, Tick, Finish };
+    struct Step {
+        Op op;
+        qint64 a = 0, b = 0;
+        qint64 at = 0;
+    };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+        std::vector<qint64> reported;
+    } cases[] = {
+        {"a count maps onto its phase's share",
+         {{Phase, 600}, {Count, 50, 100, 10}, {Count, 100, 100, 20}, {Phase, 820, 0, 30}, {Count, 1, 2, 40}},
+         {300, 600, 710}},
+        {"entering a phase completes the one before",
+         {{Phase, 600}, {Count, 10, 100, 5}, {Phase, 800, 0, 6}},
+         {60, 600}},
+        {"never backwards, nothing reported when it did not move",
+         {{Phase, 1000}, {Count, 50, 100, 1}, {Count, 10, 100, 2}, {Count, 50, 100, 3}},
+         {500}},
+        {"a total not known yet leaves the bar where it is", {{Phase, 600}, {Count, 5, -1, 1}, {Count, 5, 0, 2}}, {}},
+        {"silent: it creeps once it stood still long enough",
+         {{Phase, 100}, {Tick, 0, 0, 399}, {Tick, 0, 0, 400}, {Tick, 0, 0, 500}, {Tick, 0, 0, 800}},
+         {10, 19}},
+        {"counts beyond the total stop at the phase's end", {{Phase, 500}, {Count, 300, 100, 1}}, {500}},
+        {"the end fills the bar", {{Phase, 300}, {Count, 1, 2, 1}, {Finish, 0, 0, 2}}, {150, 1000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qint64> reported;
+        PhasedProgress bar([&](qint64 done, qint64 total) {
+            EXPECT_EQ(total, PhasedProgress::kScale);
+            reported.push_back(done);
+        });
+        for (const Step &s : c.steps) {
+            switch (s.op) {
+            case Phase:
+                bar.phase(int(s.a), s.at);
+                break;
+            case Count:
+                bar.count(s.a, s.b, s.at);
+                break;
+            case Tick:
+                bar.tick(s.at);
+                break;
+            case Finish:
+                bar.finish(s.at);
+                break;
+            }
+        }
+        EXPECT_EQ(reported, c.reported);
+    }
+
+    // however long a phase stays silent, the bar keeps moving and leaves the phase's end to its end
+    PhasedProgress bar({});
+    bar.phase(80, 0);
+    int moves = 0, last = 0;
+    for (qint64 t = 400; t <= 60000; t += 400) {
+        bar.tick(t);
+        if (bar.value() != last)
+            ++moves;
+        last = bar.value();
+    }
+    EXPECT_EQ(bar.value(), 79);
+    EXPECT_GE(moves, 20); // some 8 s of steady moves before it settles one short of the end
 }
 
 // A stand-in for the utility: a shell script run by its absolute path.
@@ -125,16 +198,26 @@ TEST_F(Backups, RoundTripOnTheFileKeepsEveryTicketLine)
     const QString gbak = script(tools_, u"gbak"_s,
                                 u"echo \"$@\" >> '%1'\n[ -n \"$ISC_PASSWORD\" ] && echo ENV_OK >> '%1'\n"
                                 u"exec /usr/bin/gbak \"$@\""_s.arg(log));
-    qint64 lastDone = -1, total = -1;
+    std::vector<qint64> bar;
     BackupRestore tool(*dm_, gbak);
     tool.setProgress([&](qint64 done, qint64 all) {
-        lastDone = done;
-        total = all;
+        EXPECT_EQ(all, PhasedProgress::kScale);
+        bar.push_back(done);
     });
+    // the bar only goes forward and ends full
+    auto fillsForward = [&bar] {
+        EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << ::testing::PrintToString(bar);
+        EXPECT_EQ(std::adjacent_find(bar.begin(), bar.end()), bar.end()) << "reported without moving";
+        ASSERT_FALSE(bar.empty());
+        EXPECT_EQ(bar.back(), PhasedProgress::kScale);
+    };
+    auto movedWithin = [&bar](qint64 above, qint64 below) {
+        return std::any_of(bar.begin(), bar.end(), [&](qint64 v) { return v > above && v < below; });
+    };
     const QString written = tool.backup(out_.path(), 2026, QDate(2026, 12, 13));
     ASSERT_EQ(written, out_.file(u"MARVEK_2026_20261213.Fbk"_s)) << responder_.texts().join(u'|').toStdString();
-    EXPECT_GE(lastDone, 300);
-    EXPECT_GE(total, lastDone);
+    fillsForward();
+    bar.clear();
     EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files), QStringList{u"MARVEK_2026_20261213.Fbk"_s});
 
     // the shop changes, then the backup comes back
@@ -142,6 +225,9 @@ TEST_F(Backups, RoundTripOnTheFileKeepsEveryTicketLine)
     dm_->connection().commit();
     ASSERT_NE(ticketLines(dm_->connection()), before);
     ASSERT_TRUE(restore(tool, written)) << responder_.texts().join(u'|').toStdString();
+    fillsForward();
+    // past the records, the indices the utility activates one by one move it too
+    EXPECT_TRUE(movedWithin(600, 820)) << ::testing::PrintToString(bar);
     EXPECT_TRUE(dm_->isConnected());
     EXPECT_EQ(ticketLines(dm_->connection()), before);
     {
