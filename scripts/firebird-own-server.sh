@@ -45,6 +45,18 @@ wait_gone() {
   rm -f "$PIDFILE"
 }
 
+# A server just started may let a SIGTERM pass: asked again, then killed.
+terminate() {
+  local i=0
+  while running && [ $i -lt 100 ]; do
+    [ $((i % 20)) -eq 0 ] && kill -TERM "$(cat "$PIDFILE")" 2>/dev/null
+    i=$((i + 1))
+    sleep 0.1
+  done
+  running && kill -KILL "$(cat "$PIDFILE")" 2>/dev/null
+  wait_gone
+}
+
 # The server's own root: the packaged binaries and plugins, its own
 # configuration (port), its own security database and lock files.
 prepare() {
@@ -89,8 +101,7 @@ start)
   done
   ;;
 stop)
-  running && kill -TERM "$(cat "$PIDFILE")" 2>/dev/null || true
-  wait_gone
+  terminate
   ;;
 kill)
   running && kill -KILL "$(cat "$PIDFILE")" 2>/dev/null || true
@@ -100,8 +111,7 @@ data)
   echo "$ROOT/data"
   ;;
 clean)
-  running && kill -TERM "$(cat "$PIDFILE")" 2>/dev/null || true
-  wait_gone
+  terminate
   rm -rf "$ROOT"
   ;;
 *)
