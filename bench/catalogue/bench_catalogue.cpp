@@ -16,7 +16,8 @@
 //   bench_catalogue [--quick] [benchmark options]
 
 #include "bare.h"
-#include "medians.h"
+#include "manager_session.h"
+#include "report.h"
 #include "shop/shop.h"
 
 #include "catalogue/article.h"
@@ -53,25 +54,12 @@ int g_soldArticle = 0;
 int g_unusedArticle = 0;
 
 // The program's side: one data module, the services the windows are given.
-struct Till {
-    Identity identity;
-    TiloSettings settings;
-    IniFile ini;
+struct Till : ManagerSession {
     ServerClock clock;
-    std::unique_ptr<TDM> dm;
     std::unique_ptr<CatalogueServices> services;
 
-    Till()
+    Till() : ManagerSession(g_shop)
     {
-        identity.idVendor = 1;
-        identity.userId = QStringLiteral("MANAGER");
-        identity.role = Role::Manager;
-        settings.load(IniFile());
-        DbConnectionValues v;
-        v.path = g_shop;
-        dm = std::make_unique<TDM>(v, identity);
-        if (!dm->ConnectDatabase())
-            throw std::runtime_error("cannot connect to the shop");
         clock.start(dm->ServerDateTime());
         services = std::make_unique<CatalogueServices>(
             CatalogueServices{*dm, identity, settings, ini, clock, QDir::tempPath() + u'/', QStringLiteral("Tilo")});

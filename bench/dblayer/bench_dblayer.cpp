@@ -6,7 +6,7 @@
 // $TILO_BENCH_CACHE (default /tmp/tilo-bench-cache) and reused.
 #include "bare.h"
 #include "db/firebird/fb.h"
-#include "medians.h"
+#include "report.h"
 
 #include <QDir>
 #include <QFile>

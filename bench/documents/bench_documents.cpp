@@ -21,7 +21,8 @@
 //   bench_documents [--quick] [benchmark options]
 
 #include "bare.h"
-#include "medians.h"
+#include "manager_session.h"
+#include "report.h"
 #include "shop/shop.h"
 
 #include "db/dm.h"
@@ -64,25 +65,12 @@ int g_ticket = 0;   // a ticket of a customer with many tickets, late in the yea
 QString g_customer; // its ID_CLIENT as stored
 QDate g_ticketDate;
 
-struct Till {
-    Identity identity;
-    TiloSettings settings;
-    IniFile ini;
+struct Till : ManagerSession {
     ServerClock clock;
-    std::unique_ptr<TDM> dm;
     std::unique_ptr<DocumentServices> services;
 
-    Till()
+    Till() : ManagerSession(g_shop)
     {
-        identity.idVendor = 1;
-        identity.userId = QStringLiteral("MANAGER");
-        identity.role = Role::Manager;
-        settings.load(IniFile());
-        DbConnectionValues v;
-        v.path = g_shop;
-        dm = std::make_unique<TDM>(v, identity);
-        if (!dm->ConnectDatabase())
-            throw std::runtime_error("cannot connect to the shop");
         clock.start(dm->ServerDateTime());
         services = std::make_unique<DocumentServices>(*dm, identity, settings, ini, clock, g_last.year());
     }
@@ -322,17 +310,6 @@ void SequenceFloor(benchmark::State &state)
 
 // ---- the ticket list printout ---------------------------------------------------------------------
 
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(f, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size()));
-    return -1;
-}
-
 DocumentListState lastMonth()
 {
     DocumentListState s;
@@ -374,7 +351,7 @@ void printYear()
         std::ofstream clear("/proc/self/clear_refs");
         clear << "5"; // the peak of resident memory starts again from now
     }
-    g_year.rssBeforeKb = statusKb("VmRSS");
+    g_year.rssBeforeKb = StatusKb("VmRSS");
     QElapsedTimer t;
     t.start();
     DocumentListState year;
@@ -384,7 +361,7 @@ void printYear()
     const ReportDocument doc = RenderTicketList(list, QStringLiteral("SHOP"));
     g_year.seconds = double(t.nsecsElapsed()) / 1e9;
     g_year.pages = doc.pageCount();
-    g_year.peakKb = statusKb("VmHWM");
+    g_year.peakKb = StatusKb("VmHWM");
 }
 
 // ---- report ---------------------------------------------------------------------------------------

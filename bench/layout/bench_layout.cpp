@@ -12,7 +12,7 @@
 //   bench_layout [--quick] [benchmark options]
 
 #include "bare.h"
-#include "medians.h"
+#include "report.h"
 #include "shop/shop.h"
 
 #include "checkout/layout_editor.h"

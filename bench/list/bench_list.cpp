@@ -15,7 +15,7 @@
 //   bench_list [--quick] [benchmark options]
 
 #include "bare.h"
-#include "medians.h"
+#include "report.h"
 #include "shop/shop.h"
 
 #include "checkout/sale_recorder.h"

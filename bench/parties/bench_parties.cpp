@@ -14,7 +14,7 @@
 //   bench_parties [--quick] [benchmark options]
 
 #include "bare.h"
-#include "medians.h"
+#include "report.h"
 #include "shop/shop.h"
 
 #include "db/dm.h"

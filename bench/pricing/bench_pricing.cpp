@@ -17,7 +17,7 @@
 //   bench_pricing [--quick] [benchmark options]
 
 #include "bare.h"
-#include "medians.h"
+#include "report.h"
 #include "shop/shop.h"
 
 #include "db/dm.h"

@@ -12,6 +12,8 @@
 //   bench_printouts [--quick]
 
 #include "bare.h"
+#include "manager_session.h"
+#include "report.h"
 #include "shop/shop.h"
 
 #include "catalogue/article_printouts.h"
@@ -42,17 +44,6 @@ namespace {
 
 QString g_shop;
 
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(f, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size()));
-    return -1;
-}
-
 // Median wall time of `runs` calls, in milliseconds.
 double medianMs(int runs, const std::function<void()> &fn)
 {
@@ -75,29 +66,13 @@ double peakMb(const std::function<void()> &fn)
         std::ofstream clear("/proc/self/clear_refs");
         clear << "5"; // the peak starts again from now
     }
-    const long before = statusKb("VmRSS");
+    const long before = StatusKb("VmRSS");
     fn();
-    return double(statusKb("VmHWM") - before) / 1024;
+    return double(StatusKb("VmHWM") - before) / 1024;
 }
 
-struct Till {
-    Identity identity;
-    TiloSettings settings;
-    IniFile ini;
-    std::unique_ptr<TDM> dm;
-
-    Till()
-    {
-        identity.idVendor = 1;
-        identity.userId = QStringLiteral("MANAGER");
-        identity.role = Role::Manager;
-        settings.load(IniFile());
-        DbConnectionValues v;
-        v.path = g_shop;
-        dm = std::make_unique<TDM>(v, identity);
-        if (!dm->ConnectDatabase())
-            throw std::runtime_error("cannot connect to the shop");
-    }
+struct Till : ManagerSession {
+    Till() : ManagerSession(g_shop) {}
 };
 
 // A designation prefix that lists about `rows` articles.

@@ -13,7 +13,7 @@
 //   bench_stock [--quick] [benchmark options]
 
 #include "bare.h"
-#include "medians.h"
+#include "report.h"
 #include "shop/shop.h"
 
 #include "db/dm.h"
@@ -50,16 +50,6 @@ constexpr int kScreenful = 50;
 const QString kArticles = u"SELECT ID_ART, DESIG, COND, EMBALLAGE FROM FART ORDER BY DESIG"_s;
 const QString kMovements = u"SELECT ID_MVT, A.ID_ART, DATE_MVT, QTE, LIBELLE, DESIG FROM MVT_STK A LEFT JOIN FART B "
                            u"ON A.ID_ART=B.ID_ART"_s;
-
-long peakResidentKb()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 struct Shop {
     explicit Shop(const QString &path)
@@ -381,7 +371,7 @@ int main(int argc, char **argv)
     reg("movement_list/floor", MovementListFloor, 5);
     MedianReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    const long peak = peakResidentKb();
+    const long peak = StatusKb("VmHWM");
     benchmark::ClearRegisteredBenchmarks();
     reg("rebuild/ours", RebuildOurs, 1);
     reg("rebuild/floor", RebuildFloor, 1);

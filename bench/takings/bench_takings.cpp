@@ -17,7 +17,7 @@
 //   bench_takings [--quick] [benchmark options]
 
 #include "bare.h"
-#include "medians.h"
+#include "report.h"
 #include "shop/shop.h"
 
 #include "db/list_model.h"
@@ -274,17 +274,6 @@ void MonthPreviewFloor(benchmark::State &state)
 
 // ---- the year on paper: time and memory -------------------------------------------------------
 
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(f, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size()));
-    return -1;
-}
-
 struct YearRender {
     double seconds = 0;
     int pages = 0;
@@ -300,7 +289,7 @@ YearRender renderYear()
         std::ofstream clear("/proc/self/clear_refs");
         clear << "5"; // the peak of resident memory starts again from now
     }
-    r.rssBeforeKb = statusKb("VmRSS");
+    r.rssBeforeKb = StatusKb("VmRSS");
     QElapsedTimer t;
     t.start();
     TfrmRptRecap_Caisse form(RecapPrintValues{yearOf(-1), QString(), ShopIdentity{}});
@@ -310,7 +299,7 @@ YearRender renderYear()
     r.pages = doc.pageCount();
     r.tickets = form.tickets().rowCount();
     r.rowBytes = form.tickets().memoryBytes();
-    r.peakKb = statusKb("VmHWM");
+    r.peakKb = StatusKb("VmHWM");
     return r;
 }
 

@@ -31,7 +31,7 @@
 //   bench_till [--rebuild] [--quick] [--shops=S,M,L] [benchmark options]
 
 #include "bare.h"
-#include "medians.h"
+#include "report.h"
 #include "shop/shop.h"
 #include "sql_trace.h"
 

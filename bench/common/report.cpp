@@ -1,4 +1,6 @@
-#include "medians.h"
+#include "report.h"
+
+#include <fstream>
 
 void MedianReporter::ReportRuns(const std::vector<Run> &runs)
 {
@@ -20,4 +22,15 @@ double MedianReporter::wallMs(const std::string &name) const
 {
     const Median *m = find(name);
     return m ? m->wallMs : -1.0;
+}
+
+long StatusKb(const char *key)
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(f, line))
+        if (line.rfind(k, 0) == 0)
+            return std::stol(line.substr(k.size()));
+    return -1;
 }

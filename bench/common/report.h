@@ -1,6 +1,7 @@
 #pragma once
 // The console output of Google Benchmark as usual, and the median of every
-// benchmark's repetitions kept by name for the summary next to its floor.
+// benchmark's repetitions kept by name for the summary next to its floor; the
+// process's memory as the kernel counts it.
 
 #include <benchmark/benchmark.h>
 
@@ -22,3 +23,6 @@ public:
 private:
     std::map<std::string, Median> medians_;
 };
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM" for the peak); -1 when absent.
+long StatusKb(const char *key);
